@@ -1,0 +1,37 @@
+#pragma once
+// An image control on a top-level window: shows a picture at a place in the window's client
+// area and reports the primary mouse events that happen on it.
+
+#include <functional>
+
+#include "platform/pixel_types.h"
+
+namespace qv {
+
+enum class ImageMouseEvent { Down, Move, Up };
+
+class ImageView {
+ public:
+  virtual ~ImageView() = default;
+
+  // The view shows `picture` (it takes the picture's size) until it is given another one. The
+  // pixels stay owned by the caller, who keeps them alive and unchanged except between a change
+  // and the Changed() call that announces it.
+  virtual void SetPicture(const PictureView& picture) = 0;
+  // Pixels inside `area` of the picture changed: show them.
+  virtual void Changed(const PixelRect& area) = 0;
+
+  // Top-left corner in the owner window's client area.
+  virtual void Move(PixelPoint topLeft) = 0;
+  [[nodiscard]] virtual PixelPoint Position() const = 0;
+  virtual void BringToFront() = 0;
+
+  // x, y in picture coordinates. Pass an empty function to stop the events.
+  virtual void SetMouseHandler(std::function<void(ImageMouseEvent, int x, int y)> handler) = 0;
+
+  // Whether this view is the control under the cursor: its window is the window there and,
+  // among that window's enabled and windowed controls, this view is the one hit.
+  [[nodiscard]] virtual bool UnderCursor() const = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+// The engine's own pictures: 24 bits per pixel, blue, green, red, rows top-down and padded to
+// 4 bytes like a device-independent bitmap, so a window framework can show one without copying.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/pixel_types.h"
+
+namespace qv {
+
+// 0x00BBGGRR: red in the low byte.
+using Colour = std::uint32_t;
+
+class Bitmap {
+ public:
+  Bitmap() = default;
+  // Black picture; non-positive sizes give an empty one.
+  Bitmap(int width, int height);
+
+  [[nodiscard]] int Width() const { return width_; }
+  [[nodiscard]] int Height() const { return height_; }
+  [[nodiscard]] int Stride() const { return stride_; }
+  [[nodiscard]] bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  [[nodiscard]] PixelRect Bounds() const { return {0, 0, width_, height_}; }
+
+  [[nodiscard]] std::uint8_t* Row(int y) { return bits_.data() + static_cast<std::size_t>(y) * stride_; }
+  [[nodiscard]] const std::uint8_t* Row(int y) const {
+    return bits_.data() + static_cast<std::size_t>(y) * stride_;
+  }
+  // Callers keep (x, y) inside the picture.
+  [[nodiscard]] Colour Pixel(int x, int y) const;
+  void SetPixel(int x, int y, Colour c);
+  [[nodiscard]] bool Contains(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+
+  [[nodiscard]] PictureView View();
+
+  // Bytes per row for a width, as device-independent bitmaps pad them.
+  [[nodiscard]] static int StrideFor(int width) { return (width * 3 + 3) & ~3; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int stride_ = 0;
+  std::vector<std::uint8_t> bits_;
+};
+
+// Copies `rect` of `from` to the same place in `to`, clipped to both pictures.
+void CopyRect(const Bitmap& from, Bitmap& to, PixelRect rect);
+
+[[nodiscard]] PixelRect Intersect(const PixelRect& a, const PixelRect& b);
+// Bounding rectangle; an empty operand does not count.
+[[nodiscard]] PixelRect Unite(const PixelRect& a, const PixelRect& b);
+
+}  // namespace qv

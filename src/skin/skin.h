@@ -1,0 +1,181 @@
+#pragma once
+// A skinned surface on one window: the composed picture, the named controls cut from the
+// state images, their painting and their mouse interaction. Controls are found by exact,
+// case-sensitive name; every control event reaches the skin's click handler.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cursor.h"
+#include "platform/event_loop.h"
+#include "platform/image_view.h"
+#include "platform/pixel_types.h"
+#include "platform/text_renderer.h"
+#include "platform/top_level_window.h"
+#include "skin/bitmap.h"
+#include "skin/skin_button.h"
+#include "skin/skin_file.h"
+
+namespace qv {
+
+class TSkin;
+using SkinClickHandler = std::function<void(TSkin&, TSkinButton&)>;
+
+// What a skin reaches the platform through besides its owner window.
+struct SkinPlatform {
+  Cursor* cursor = nullptr;
+  TextRenderer* text = nullptr;
+  EventLoop* loop = nullptr;
+  std::string fontName = "Arial";  // the main window's font
+};
+
+// Where and how a native control sits over a skin control (PlaceControlOver).
+struct ControlPlacement {
+  PixelRect rect;  // owner window client coordinates
+  Colour textColour = 0;
+  Colour backColour = 0;
+  int fontSize = 8;
+};
+
+class TSkin {
+ public:
+  // Reads the description file and puts the skin's picture on `owner` at (left, top). None
+  // when the description file or its Normal image is missing.
+  [[nodiscard]] static std::unique_ptr<TSkin> CreateSkin(const SkinPlatform& platform,
+                                                         const std::filesystem::path& folder,
+                                                         std::string_view file,
+                                                         TopLevelWindow& owner,
+                                                         SkinClickHandler handler, int left,
+                                                         int top);
+  ~TSkin();
+  TSkin(const TSkin&) = delete;
+  TSkin& operator=(const TSkin&) = delete;
+
+  [[nodiscard]] TSkinButton* FindButton(std::string_view name);
+  [[nodiscard]] const TSkinButton* FindButton(std::string_view name) const;
+
+  void SetButtonText(TSkinButton& control, std::u16string_view text);
+  void SetButtonText(std::string_view name, std::u16string_view text);
+  void SetButtonEnabled(std::string_view name, bool on);
+  void SetButtonsEnabled(std::span<const std::string_view> names, bool on);
+  void SetButtonVisible(std::string_view name, bool on);
+  [[nodiscard]] bool IsButtonChecked(std::string_view name) const;
+  void SetButtonChecked(std::string_view name, bool on);
+  void SetButtonsChecked(std::span<const std::string_view> names, bool on);
+  void MakeCheckButton(std::string_view name, int group);
+  void MakeCheckButtons(std::span<const std::string_view> names, int group);
+  void SetButtonColors(std::string_view name, Colour textColour, Colour backColour);
+  void SetButtonTextColor(std::string_view name, Colour textColour);
+  void MakeSpin(std::string_view name, int min, int max, int value);
+  void SetSpinValue(std::string_view name, int value);
+  void MakeSlider(std::string_view name, int min, int max, int value, bool reversed, bool thumb,
+                  int thumbVariant);
+  void SetSliderValue(std::string_view name, int value);
+  void SetCaption(std::string_view name, std::u16string_view text, int align, int size,
+                  Colour colour, unsigned style, bool disable, bool wordWrap, bool fitText);
+  void SetCaptionStates(std::string_view name, std::u16string_view text, int align,
+                        TSkinFontSpec normal, TSkinFontSpec over, TSkinFontSpec down,
+                        bool fitText);
+  void LoadButtonImages(std::string_view name, const std::filesystem::path& folder,
+                        std::string_view normal, std::string_view over, std::string_view down,
+                        std::string_view disable, bool keepOffset);
+  void LinkButton(std::string_view leader, std::string_view follower);
+  // An empty rectangle only shapes the window.
+  void PlaceSkinWindow(const PixelRect& reference, bool centre, Colour maskKey);
+  void RepaintSkin();
+  void BringSkinToFront();
+  void SetSkinFont(std::string_view fontName, int charset, bool repaint);
+  // Hides the skin control without repainting and tells where the native control goes; a
+  // colour of -1 takes the control's own. None when the name is missing.
+  [[nodiscard]] std::optional<ControlPlacement> PlaceControlOver(std::string_view name,
+                                                                 std::int64_t textColour = -1,
+                                                                 std::int64_t backColour = -1);
+  [[nodiscard]] std::optional<ControlPlacement> PlaceControlOverAt(std::string_view name, int dx,
+                                                                   int dy);
+
+  // Painting and interaction.
+  void RepaintButton(TSkinButton& control);
+  void FlushSkin(bool force);
+  void SkinMouse(int x, int y, bool down, bool active);
+  void SkinMouseLeave() { SkinMouse(0, 0, false, false); }
+  bool UpdateButton(TSkinButton& control, int x, int y, bool down, bool active);
+  bool UpdatePart(TSkinButton& control, SkinPartId part, int x, int y, bool down, bool active);
+
+  // State, for the windows that carry skins and for inspection.
+  [[nodiscard]] std::vector<TSkinButton>& Buttons() { return buttons_; }
+  [[nodiscard]] const std::vector<TSkinButton>& Buttons() const { return buttons_; }
+  [[nodiscard]] const SkinImages& Images() const { return images_; }
+  [[nodiscard]] const Bitmap& ComposedImage() const { return composed_; }
+  // What the screen shows: the composed picture as of the last flush.
+  [[nodiscard]] const Bitmap& ShownImage() const { return shown_; }
+  [[nodiscard]] const std::filesystem::path& MaskPath() const { return maskPath_; }
+  [[nodiscard]] TSkinButton* CapturedButton() const { return captured_; }
+  [[nodiscard]] bool WindowDrag() const { return windowDrag_; }
+  [[nodiscard]] bool IgnorePress() const { return ignorePress_; }
+  [[nodiscard]] bool Dirty() const { return dirty_; }
+  [[nodiscard]] ImageView& SkinImage() { return *view_; }
+  [[nodiscard]] TopLevelWindow& OwnerWindow() { return owner_; }
+  [[nodiscard]] const TextFont& SkinFont() const { return font_; }
+  [[nodiscard]] bool LeaveTimerRunning() const;
+
+ private:
+  TSkin(const SkinPlatform& platform, TopLevelWindow& owner);
+
+  // Painting.
+  [[nodiscard]] const Bitmap* PartStateImage(const TSkinButton& c, const TSkinPart& p) const;
+  [[nodiscard]] const TSkinFontSpec& StateFont(const TSkinButton& c) const;
+  void CopyFromState(const Bitmap* image, const TSkinButton& c, const PixelRect& rect);
+  void PaintSlider(const TSkinButton& c);
+  void DrawThumb(const TSkinButton& c);
+  void DrawControlText(const TSkinButton& c, const TSkinFontSpec& font);
+  void PaintLinked(const TSkinButton& c);
+  void MarkDirty(const PixelRect& area);
+
+  // Interaction.
+  [[nodiscard]] bool HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) const;
+  bool DragThumb(TSkinButton& c, int x, int y);
+  bool ValueFromPoint(TSkinButton& c, int x, int y);
+  void PlaceThumb(TSkinButton& c);
+  void UpdateControls(int x, int y, bool down, bool active, bool& repainted);
+  // False when the click handler destroyed the skin.
+  [[nodiscard]] bool Dispatch(int x, int y, bool down, bool active, bool& delivered);
+  [[nodiscard]] bool Deliver(TSkinButton& c, bool down, bool active);
+  void SetCursorFor(const TSkinButton* c);
+  void RestartLeaveTimer();
+  void LeaveTick();
+
+  // Helpers of the operations.
+  void ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant);
+  void FitMainPart(TSkinButton& c);
+  void SetFontColours(TSkinButton& c, Colour colour);
+  [[nodiscard]] TextFont RenderFont(const TSkinFontSpec& spec) const;
+
+  SkinPlatform platform_;
+  TopLevelWindow& owner_;
+  SkinImages images_;
+  std::filesystem::path maskPath_;
+  Bitmap composed_;
+  Bitmap shown_;
+  TextFont font_;
+  std::unique_ptr<ImageView> view_;
+  SkinClickHandler handler_;
+  std::vector<TSkinButton> buttons_;
+  TSkinButton* captured_ = nullptr;
+  bool windowDrag_ = false;
+  PixelPoint lastCursorPos_;
+  bool dirty_ = false;
+  PixelRect dirtyArea_;
+  bool ignorePress_ = false;
+  std::unique_ptr<Timer> leaveTimer_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+#pragma once
+// Skin description files: the "SCREEN" images, the thumbs of the skin folder and the
+// "BUTTONPOS" controls with the properties derived from their entries.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pixel_types.h"
+#include "skin/bitmap.h"
+#include "skin/skin_button.h"
+
+namespace qv {
+
+// One "BUTTONPOS" value, read as the pattern "%[^,],%d,%d,%d,%d,%d,%d,%d,%d" reads it: fields
+// after the first one that does not match keep these defaults.
+struct ButtonPosEntry {
+  std::string name;
+  int x = 0, y = 0, w = 0, h = 0;
+  int a = 0, b = 0;
+  int tx = -1, ty = -1;
+  int fields = 0;  // how many fields matched
+};
+
+inline constexpr std::size_t kMaxControlName = 259;
+
+[[nodiscard]] ButtonPosEntry ParseButtonPos(std::string_view value);
+
+// A control with the entry's rectangle and its derived properties; `normal` gives BackColor.
+[[nodiscard]] TSkinButton ControlFromEntry(const ButtonPosEntry& entry, const Bitmap& normal);
+
+struct SkinImages {
+  std::optional<Bitmap> normal, over, down, disable;
+  std::array<std::optional<Bitmap>, kThumbImageCount> thumbs;
+  std::array<std::optional<Colour>, kThumbImageCount> thumbKeys;
+};
+
+struct SkinDescription {
+  std::filesystem::path maskPath;
+  SkinImages images;
+  std::vector<TSkinButton> controls;  // "BUTTONPOS" order
+};
+
+// Problems a skin author wants to hear of; none of them stops the skin unless `fatal`.
+struct SkinProblem {
+  std::string text;
+  bool fatal = false;
+};
+
+// None when the description file or its Normal image is missing. `problems` (optional)
+// collects what was missing or odd on the way.
+[[nodiscard]] std::optional<SkinDescription> ReadSkinDescription(
+    const std::filesystem::path& folder, std::string_view file,
+    std::vector<SkinProblem>* problems = nullptr);
+
+// The file names of the eight thumbs, in ThumbImageIndex order.
+[[nodiscard]] std::string_view ThumbFileName(int index);
+
+}  // namespace qv
