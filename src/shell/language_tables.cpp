@@ -145,12 +145,15 @@ const LanguageInfo* FindLanguage(int index) {
   return &kLanguages[static_cast<std::size_t>(index)];
 }
 
-const std::array<LanguageInfo, kLanguageCount>& AllLanguages() { return kLanguages; }
+const std::array<LanguageInfo, kLanguageCount>& AllLanguages() {
+  return kLanguages;
+}
 
 std::array<int, kOfferedLanguageCount> LanguagesInMenuOrder() {
   std::array<int, kOfferedLanguageCount> order{};
   for (const LanguageInfo& language : kLanguages) {
-    if (language.Offered()) order[static_cast<std::size_t>(language.menuPosition - 1)] = language.index;
+    if (language.Offered())
+      order[static_cast<std::size_t>(language.menuPosition - 1)] = language.index;
   }
   return order;
 }
@@ -169,8 +172,8 @@ LanguageSelection SelectLanguageTables(std::uint16_t systemLanguageId, int langu
   LanguageSelection selection;
   selection.systemTable = TableForSystemLanguage(systemLanguageId);
   // 1 and 2 name the Chinese tables, which the menu does not offer: they follow the system.
-  const bool namesOfferedTable = languageIndex == kEnglishIndex ||
-                                 (languageIndex >= 3 && languageIndex < kLanguageCount);
+  const bool namesOfferedTable =
+      languageIndex == kEnglishIndex || (languageIndex >= 3 && languageIndex < kLanguageCount);
   if (namesOfferedTable) {
     selection.currentTable = languageIndex;
   } else {
@@ -280,6 +283,8 @@ UiLanguage& Language() {
   return language;
 }
 
-std::string UiText(TextId id) { return Language().UiText(id); }
+std::string UiText(TextId id) {
+  return Language().UiText(id);
+}
 
 }  // namespace qv

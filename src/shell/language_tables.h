@@ -35,11 +35,11 @@ inline constexpr TextId kTextFontFace2 = 4;
 inline constexpr std::uint16_t kDefaultLanguageId = 1033;
 
 struct LanguageInfo {
-  int index;                     // the value of config.ini "Language"
-  std::string_view tableName;    // the list box of the original form, e.g. TntListBoxEng
-  std::string_view fileName;     // the data file in lang/
-  std::string_view ownName;      // TextId 1: the caption of the language's menu entry
-  int menuPosition;              // 1..18 in the language menu, 0 = not offered
+  int index;                   // the value of config.ini "Language"
+  std::string_view tableName;  // the list box of the original form, e.g. TntListBoxEng
+  std::string_view fileName;   // the data file in lang/
+  std::string_view ownName;    // TextId 1: the caption of the language's menu entry
+  int menuPosition;            // 1..18 in the language menu, 0 = not offered
   std::array<std::uint16_t, 2> systemLanguageIds;  // 0 = unused slot
 
   [[nodiscard]] constexpr bool Offered() const { return menuPosition != 0; }
