@@ -1,0 +1,160 @@
+#pragma once
+// The device link: finds the receiver among the HID devices and takes it into use, sends
+// commands one at a time with their acknowledgement wait, dispatches the mouse's reports,
+// writes whole profiles to the mouse and keeps the connection display in step. Everything
+// runs on the event loop's thread; the waits keep that loop running.
+
+#include <cstdint>
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "device/device_command.h"
+#include "device/device_host.h"
+#include "device/light_block.h"
+#include "device/profile_commands.h"
+#include "platform/event_loop.h"
+#include "platform/hid_controller.h"
+#include "profiles/profile_record.h"
+
+namespace qv {
+
+struct ReceiverIds {
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+};
+
+// Process-wide state owned by the profiles and settings, which the link reads and changes.
+struct DeviceLinkShared {
+  ProfileTable& profiles;
+  int& currentProfile;
+  int& activeProfile;
+  bool& profileBusy;
+  int& lastReportedDpi;  // -1 for none
+};
+
+// How one command ended.
+enum class CommandResult : std::uint8_t {
+  Acknowledged,
+  NoReceiver,        // nothing written
+  WriteFailed,
+  ShortWrite,
+  NoAcknowledgement,  // the deadline passed
+  ReceiverGone,       // unplugged during the wait
+  Terminating,        // written, but the application is ending
+};
+[[nodiscard]] const char* CommandResultText(CommandResult result);
+
+// How the last download ended: the first command that failed, if any.
+struct DownloadOutcome {
+  bool complete = false;
+  std::optional<DeviceCommand> failedCommand;
+  CommandResult failure = CommandResult::Acknowledged;
+};
+
+class DeviceLink final : public HidControllerListener {
+ public:
+  static constexpr int kAckTimeoutMs = 3000;
+  static constexpr int kCommandPauseMs = 100;
+  static constexpr int kDownloadPauseMs = 100;
+  static constexpr int kDevThreadSleepTimeMs = 100;
+  static constexpr int kRestoreDelayMs = 15000;
+  static constexpr int kRestoreTriggerDelayMs = 100;
+  static constexpr int kValueCapsBuffer = 512;
+  static constexpr std::uint16_t kCommandUsagePage = 0xF1F2;
+  static constexpr std::uint16_t kCommandUsage = 0xF1F2;
+  static constexpr std::uint16_t kInputReportLength = 6;
+  static constexpr std::uint16_t kOutputReportLength = 7;
+
+  DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host, DeviceLinkShared shared,
+             ReceiverIds ids);
+  ~DeviceLink() override;
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
+
+  // Start-up state kept by the shell.
+  void SetAppReady(bool ready) { appReady_ = ready; }
+  void SetShowOnFirstArrival(bool show) { showOnFirstArrival_ = show; }
+  [[nodiscard]] bool ShowOnFirstArrival() const { return showOnFirstArrival_; }
+
+  // Receiver discovery.
+  [[nodiscard]] bool MatchReceiver(HidDevice* device) const;
+  [[nodiscard]] static bool HasValueReportId(const HidDevice& device, std::uint8_t reportId);
+  void HidCtrlArrival(HidDevice& device);
+  [[nodiscard]] bool HidCtrlEnumerate(HidDevice& device);
+  void HidCtrlDeviceUnplug(HidDevice& device);
+  // Walks the devices present and takes the first receiver.
+  void Enumerate();
+  [[nodiscard]] bool ReceiverReady() const;
+  [[nodiscard]] HidDevice* Receiver() const { return receiver_; }
+
+  // Command channel.
+  [[nodiscard]] bool SendDeviceCommand(std::uint8_t command, const CommandParams& params);
+  [[nodiscard]] CommandResult SendCommand(const DeviceCommand& command);
+  void HidCtrlDeviceData(HidDevice& device, std::uint8_t reportId,
+                         std::span<const std::uint8_t> data);
+  void HandleDeviceReport();
+  [[nodiscard]] bool AckPending() const { return ackPending_; }
+
+  // Profile download.
+  void DownloadProfile(bool makeActive);
+  [[nodiscard]] bool SendButtonAction(int button);
+  [[nodiscard]] bool SendLevelColour(int level);
+  [[nodiscard]] bool SendRateAndLight(std::uint8_t rateCode);
+  void TimerDeviceReportRate125Timer();
+  [[nodiscard]] bool RestorePending() const;
+  // At shut-down: a pending restore is sent at once, without waiting for its answer.
+  void SendPendingRestore();
+  [[nodiscard]] const DownloadOutcome& LastDownload() const { return lastDownload_; }
+  [[nodiscard]] const LightBlock& CurrentLight() const { return currentLight_; }
+  [[nodiscard]] const LightBlock& LastSentLight() const { return lastSentLight_; }
+
+  // Connection status.
+  void UpdateConnectionState();
+
+  // HidControllerListener
+  void OnArrival(HidDevice& device) override { HidCtrlArrival(device); }
+  void OnDeviceUnplug(HidDevice& device) override { HidCtrlDeviceUnplug(device); }
+  void OnDeviceData(HidDevice& device, std::uint8_t reportId,
+                    std::span<const std::uint8_t> data) override {
+    HidCtrlDeviceData(device, reportId, data);
+  }
+
+ private:
+  [[nodiscard]] bool Running() const { return appReady_ && !loop_.Terminating(); }
+  [[nodiscard]] CommandResult AwaitAcknowledgement();
+  void Pause(int ms);
+  void PrepareLighting(const ProfileRecord& profile);
+  [[nodiscard]] bool SendDownloadSequence(const ProfileRecord& profile);
+  // The record of currentProfile; nullptr when the slot lies outside the table.
+  [[nodiscard]] const ProfileRecord* CurrentRecord() const;
+  [[nodiscard]] ProfileRecord* ActiveRecord();
+  CommandResult Fail(const DeviceCommand& command, CommandResult result);
+
+  EventLoop& loop_;
+  HidController& hid_;
+  DeviceHost& host_;
+  DeviceLinkShared shared_;
+  ReceiverIds ids_;
+
+  bool appReady_ = false;
+  bool showOnFirstArrival_ = true;
+  HidDevice* receiver_ = nullptr;
+
+  std::unique_ptr<Timer> timerDevAck_;
+  std::array<std::uint8_t, 1 + kDeviceCommandParams> lastCommand_{};
+  bool ackPending_ = false;
+  std::array<std::uint8_t, kDeviceReportSize> lastReport_{};
+
+  std::unique_ptr<Timer> timerDeviceReportRate125_;
+  LightBlock currentLight_;
+  LightBlock lastSentLight_;
+  std::uint8_t storedRate_ = 0;
+  DownloadOutcome lastDownload_;
+  std::optional<DeviceCommand> lastFailedCommand_;
+  CommandResult lastFailure_ = CommandResult::Acknowledged;
+};
+
+}  // namespace qv

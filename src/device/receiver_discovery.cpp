@@ -1,0 +1,98 @@
+// Which HID device is the receiver, taking it into use, and letting it go.
+
+#include <algorithm>
+
+#include "device/device_link.h"
+
+namespace qv {
+
+DeviceLink::DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host,
+                       DeviceLinkShared shared, ReceiverIds ids)
+    : loop_(loop),
+      hid_(hid),
+      host_(host),
+      shared_(shared),
+      ids_(ids),
+      timerDevAck_(loop.CreateTimer()),
+      timerDeviceReportRate125_(loop.CreateTimer()) {
+  timerDevAck_->SetInterval(kAckTimeoutMs);
+  timerDevAck_->SetHandler([this] { timerDevAck_->Stop(); });
+  timerDeviceReportRate125_->SetInterval(7000);
+  timerDeviceReportRate125_->SetHandler([this] { TimerDeviceReportRate125Timer(); });
+  hid_.SetListener(this);
+}
+
+DeviceLink::~DeviceLink() {
+  hid_.SetListener(nullptr);
+  if (receiver_ != nullptr) hid_.CheckIn(receiver_);
+}
+
+bool DeviceLink::ReceiverReady() const {
+  return receiver_ != nullptr && receiver_->PluggedIn() && receiver_->CheckedOut();
+}
+
+bool DeviceLink::HasValueReportId(const HidDevice& device, std::uint8_t reportId) {
+  const auto hasId = [reportId](const HidValueCap& cap) { return cap.reportId == reportId; };
+  const auto input = device.ValueCaps(HidReportType::Input, kValueCapsBuffer);
+  if (!input || std::none_of(input->begin(), input->end(), hasId)) return false;
+  const auto output = device.ValueCaps(HidReportType::Output, kValueCapsBuffer);
+  return output && std::any_of(output->begin(), output->end(), hasId);
+}
+
+bool DeviceLink::MatchReceiver(HidDevice* device) const {
+  if (device == nullptr || !device->PluggedIn()) return false;
+  const HidAttributes attributes = device->Attributes();
+  if (attributes.vendorId != ids_.vendorId || attributes.productId != ids_.productId) {
+    return false;
+  }
+  const auto caps = device->Caps();
+  if (!caps || caps->usagePage != kCommandUsagePage || caps->usage != kCommandUsage ||
+      caps->inputReportByteLength != kInputReportLength ||
+      caps->outputReportByteLength != kOutputReportLength) {
+    return false;
+  }
+  return HasValueReportId(*device, kDeviceReportId);
+}
+
+void DeviceLink::HidCtrlArrival(HidDevice& device) {
+  if (!Running() || ReceiverReady()) return;
+  if (!MatchReceiver(&device)) return;
+  receiver_ = hid_.CheckOutByCallback([this](HidDevice& d) { return MatchReceiver(&d); });
+  if (!ReceiverReady()) return;
+
+  // The mouse's lighting is unknown now: the next download counts it as changed.
+  lastSentLight_.Fill(0xFF);
+  currentLight_.Fill(0);
+  timerDeviceReportRate125_->Stop();
+  loop_.Sleep(kDevThreadSleepTimeMs);
+  DownloadProfile(false);
+  UpdateConnectionState();
+  host_.ShowMainWindow(showOnFirstArrival_, true);
+  showOnFirstArrival_ = false;
+}
+
+bool DeviceLink::HidCtrlEnumerate(HidDevice& device) {
+  if (!Running()) return false;
+  if (MatchReceiver(&device)) {
+    HidCtrlArrival(device);
+    if (ReceiverReady()) return false;
+  }
+  return true;
+}
+
+void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {
+  if (!Running() || &device != receiver_) return;
+  hid_.CheckIn(receiver_);
+  receiver_ = nullptr;
+  timerDeviceReportRate125_->Stop();
+  UpdateConnectionState();
+  host_.CloseMainWindow();
+  // Another receiver that is already plugged in takes over at once.
+  Enumerate();
+}
+
+void DeviceLink::Enumerate() {
+  hid_.Enumerate([this](HidDevice& device) { return HidCtrlEnumerate(device); });
+}
+
+}  // namespace qv
