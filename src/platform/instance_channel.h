@@ -1,0 +1,58 @@
+#pragma once
+// The single running copy per user and display, and the messages a second start sends it.
+// The first copy claims the instance and listens; a later copy finds it claimed, sends one
+// message and may wait for the first copy to end.
+
+#include <cstdint>
+#include <functional>
+
+namespace qv {
+
+// The two messages a second start can send.
+inline constexpr int kInstanceMessageClose = 1135;
+inline constexpr int kInstanceMessageShow = 1137;
+
+// Both tags travel with every message; a message is acted on only when both match.
+struct InstanceTags {
+  std::uint16_t tag16 = 0;
+  std::uint32_t tag32 = 0;
+  friend bool operator==(const InstanceTags&, const InstanceTags&) = default;
+};
+
+struct InstanceMessage {
+  int number = 0;
+  InstanceTags tags;
+};
+
+enum class InstanceClaim {
+  Primary,       // this copy is the one that runs
+  OtherRunning,  // another copy holds the instance
+  Unavailable,   // no private place for the lock and the socket
+};
+
+class InstanceChannel {
+ public:
+  virtual ~InstanceChannel() = default;
+
+  [[nodiscard]] virtual InstanceClaim TryBecomePrimary() = 0;
+
+  // Primary only: from now on a second copy finds this one and its messages arrive. Until
+  // then a second copy finds the instance claimed but nobody to talk to.
+  [[nodiscard]] virtual bool Listen() = 0;
+  // Called on the event loop's thread for each incoming message whose tags match this
+  // channel's own; others are dropped.
+  virtual void SetMessageHandler(std::function<void(const InstanceMessage&)> handler) = 0;
+
+  // Second copy: hands one message to the listening primary without waiting for it to be
+  // handled. False when no primary listens.
+  [[nodiscard]] virtual bool Send(int number, std::uint16_t tag16, std::uint32_t tag32) = 0;
+  // After a successful Send: waits up to timeoutMs for that primary's process to end.
+  [[nodiscard]] virtual bool WaitForPrimaryExit(int timeoutMs) = 0;
+  // After a successful Send: ends that primary's process at once.
+  [[nodiscard]] virtual bool TerminatePrimary() = 0;
+
+  // Stops listening and gives the instance up.
+  virtual void Release() = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,167 @@
+#include "platform/qt/qt_instance_channel.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/qt/qt_event_loop.h"
+
+namespace qv {
+namespace {
+
+constexpr InstanceTags kTags{.tag16 = 0x5A17, .tag32 = 0x0217C0DE};
+
+// Each test gets a runtime folder of its own.
+class QtInstanceChannelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime_.isValid());
+    saved_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+  }
+  void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved_); }
+
+  // Waits a little for messages in flight, then returns what arrived.
+  std::vector<InstanceMessage> Drain(std::vector<InstanceMessage>& received, std::size_t want) {
+    auto deadline = loop_.CreateTimer();
+    bool expired = false;
+    deadline->SetInterval(500);
+    deadline->SetHandler([&] { expired = true; });
+    deadline->Start();
+    (void)loop_.WaitUntil([&] { return expired || received.size() >= want; });
+    return received;
+  }
+
+  QTemporaryDir runtime_;
+  QByteArray saved_;
+  QtEventLoop loop_;
+};
+
+TEST_F(QtInstanceChannelTest, second_copy_is_refused_and_its_message_arrives) {
+  QtInstanceChannel first("qv-test", kTags);
+  QtInstanceChannel second("qv-test", kTags);
+  std::vector<InstanceMessage> received;
+  first.SetMessageHandler([&](const InstanceMessage& m) { received.push_back(m); });
+
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  EXPECT_EQ(second.TryBecomePrimary(), InstanceClaim::OtherRunning);
+  // Claimed but not listening yet: the second copy finds nobody.
+  EXPECT_FALSE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+
+  ASSERT_TRUE(first.Listen());
+  ASSERT_TRUE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+  ASSERT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
+  const auto got = Drain(received, 2);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].number, kInstanceMessageShow);
+  EXPECT_EQ(got[1].number, kInstanceMessageClose);
+  EXPECT_EQ(got[1].tags, kTags);
+
+  // The socket is reachable by this user only.
+  struct stat info {};
+  ASSERT_EQ(stat(first.SocketPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 077, 0u);
+
+  // Given up, the instance goes to the next copy.
+  first.Release();
+  EXPECT_EQ(second.TryBecomePrimary(), InstanceClaim::Primary);
+}
+
+TEST_F(QtInstanceChannelTest, messages_with_a_wrong_tag_are_dropped) {
+  QtInstanceChannel first("qv-test", kTags);
+  QtInstanceChannel second("qv-test", kTags);
+  std::vector<InstanceMessage> received;
+  first.SetMessageHandler([&](const InstanceMessage& m) { received.push_back(m); });
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  ASSERT_TRUE(first.Listen());
+
+  const InstanceTags wrong[] = {
+      {.tag16 = kTags.tag16 ^ 1, .tag32 = kTags.tag32},
+      {.tag16 = kTags.tag16, .tag32 = kTags.tag32 ^ 0x80000000u},
+      {.tag16 = 0, .tag32 = 0},
+  };
+  for (const auto& tags : wrong) {
+    ASSERT_TRUE(second.Send(kInstanceMessageClose, tags.tag16, tags.tag32));
+  }
+  ASSERT_TRUE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+  const auto got = Drain(received, 4);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].number, kInstanceMessageShow);
+}
+
+TEST_F(QtInstanceChannelTest, socket_left_by_a_killed_copy_is_recovered) {
+  QtInstanceChannel first("qv-test", kTags);
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  // What a killed listener leaves behind: a bound socket file nobody accepts on.
+  const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", first.SocketPath().c_str());
+  ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(stale);
+
+  QtInstanceChannel second("qv-test", kTags);
+  EXPECT_FALSE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+  std::vector<InstanceMessage> received;
+  first.SetMessageHandler([&](const InstanceMessage& m) { received.push_back(m); });
+  ASSERT_TRUE(first.Listen());
+  ASSERT_TRUE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+  EXPECT_EQ(Drain(received, 1).size(), 1u);
+}
+
+TEST_F(QtInstanceChannelTest, sender_learns_the_primary_and_never_ends_itself) {
+  QtInstanceChannel first("qv-test", kTags);
+  QtInstanceChannel second("qv-test", kTags);
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  ASSERT_TRUE(first.Listen());
+  EXPECT_FALSE(second.WaitForPrimaryExit(0));  // no primary known before a Send
+  ASSERT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
+  // The primary is this very process: it keeps running, and is not killed.
+  EXPECT_FALSE(second.WaitForPrimaryExit(30));
+  EXPECT_FALSE(second.TerminatePrimary());
+}
+
+TEST(QtInstanceChannel, runtime_folder_open_to_others_is_not_used) {
+  QTemporaryDir open;
+  ASSERT_TRUE(open.isValid());
+  ASSERT_EQ(chmod(open.path().toLocal8Bit().constData(), 0755), 0);
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
+  const auto folder = PrivateRuntimeFolder("qv-test");
+  qputenv("XDG_RUNTIME_DIR", saved);
+
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(*folder, "/tmp/qv-test-" + std::to_string(geteuid()));
+  struct stat info {};
+  ASSERT_EQ(lstat(folder->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(QtInstanceChannel, process_wait_times_out_then_sees_the_killed_process_end) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  EXPECT_TRUE(ProcessRunning(child));
+  EXPECT_FALSE(WaitForProcessExit(child, 50));
+  EXPECT_TRUE(KillProcess(child));
+  // Not reaped yet, yet it counts as ended.
+  EXPECT_TRUE(WaitForProcessExit(child, 2000));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+}  // namespace
+}  // namespace qv
