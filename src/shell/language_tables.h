@@ -36,7 +36,7 @@ inline constexpr std::uint16_t kDefaultLanguageId = 1033;
 
 struct LanguageInfo {
   int index;                   // the value of config.ini "Language"
-  std::string_view tableName;  // the list box of the original form, e.g. TntListBoxEng
+  std::string_view tableName;  // the table's name, e.g. TntListBoxEng
   std::string_view fileName;   // the data file in lang/
   std::string_view ownName;    // TextId 1: the caption of the language's menu entry
   int menuPosition;            // 1..18 in the language menu, 0 = not offered
