@@ -115,8 +115,11 @@ class SimHidController final : public HidController {
              int latencyMs);
   void DeliverDue();
   void ArmTimer();
+  void PostArrival(std::uint64_t id);
+  void PostUnplug(std::uint64_t id);
   void DropDevice(std::uint64_t id);
   [[nodiscard]] SimHidDevice* FindDevice(std::uint64_t id) const;
+  [[nodiscard]] std::vector<std::uint64_t> DeviceIds() const;
 
   EventLoop& loop_;
   HidControllerListener* listener_ = nullptr;
@@ -124,6 +127,8 @@ class SimHidController final : public HidController {
   std::vector<std::unique_ptr<SimHidDevice>> devices_;
   std::deque<PendingReport> pending_;
   std::unique_ptr<Timer> timer_;
+  // Tasks posted to the loop check this, so none runs after the controller is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::uint64_t nextDeviceId_ = 1;
   bool checkOutFails_ = false;
 };
