@@ -1,0 +1,61 @@
+#pragma once
+// The event loop of the command-line tool: timers by deadline and tasks posted from any
+// thread, dispatched on the thread that waits. A wait sleeps in ppoll() until the next
+// deadline or post; it never spins.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/event_loop.h"
+
+namespace qv {
+
+class PollTimer;
+
+class PollEventLoop final : public EventLoop {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  PollEventLoop();
+  ~PollEventLoop() override;
+  PollEventLoop(const PollEventLoop&) = delete;
+  PollEventLoop& operator=(const PollEventLoop&) = delete;
+
+  // False when the wake-up descriptor could not be made; the loop is unusable then.
+  [[nodiscard]] bool Valid() const { return wakeFd_ >= 0; }
+
+  [[nodiscard]] std::unique_ptr<Timer> CreateTimer() override;
+  void Post(std::function<void()> task) override;
+  [[nodiscard]] bool WaitUntil(const std::function<bool()>& done) override;
+  void Run() override;
+  // Safe from any thread and from a signal handler.
+  void Terminate() override;
+  [[nodiscard]] bool Terminating() const override { return terminating_.load(); }
+  void Sleep(int ms) override;
+  [[nodiscard]] std::int64_t NowMs() const override;
+
+ private:
+  friend class PollTimer;
+  void Register(PollTimer* timer);
+  void Unregister(PollTimer* timer);
+  [[nodiscard]] bool RunPosted();
+  [[nodiscard]] bool FireOneDueTimer();
+  void SleepUntilNextEvent();
+  void Wake();
+
+  int wakeFd_ = -1;
+  std::atomic<bool> terminating_{false};
+  Clock::time_point epoch_;
+  std::mutex postedMutex_;
+  std::deque<std::function<void()>> posted_;
+  std::map<std::uint64_t, PollTimer*> timers_;  // by creation order
+  std::uint64_t nextTimerId_ = 1;
+};
+
+}  // namespace qv
