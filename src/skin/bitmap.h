@@ -51,6 +51,9 @@ class Bitmap {
 // Copies `rect` of `from` to the same place in `to`, clipped to both pictures.
 void CopyRect(const Bitmap& from, Bitmap& to, PixelRect rect);
 
+// Copies the `dest` rectangle of `to` from `from` starting at `fromOrigin`, clipped to both.
+void BlitRect(const Bitmap& from, PixelPoint fromOrigin, Bitmap& to, PixelRect dest);
+
 [[nodiscard]] PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 // Bounding rectangle; an empty operand does not count.
 [[nodiscard]] PixelRect Unite(const PixelRect& a, const PixelRect& b);

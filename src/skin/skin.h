@@ -43,6 +43,9 @@ struct ControlPlacement {
   Colour textColour = 0;
   Colour backColour = 0;
   int fontSize = 8;
+
+  // A single-line edit is as high as its font plus 4 pixels, centred in the control.
+  [[nodiscard]] PixelRect EditRect(int fontHeight) const;
 };
 
 class TSkin {
@@ -154,7 +157,7 @@ class TSkin {
 
   // Helpers of the operations.
   void ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant);
-  void FitMainPart(TSkinButton& c);
+  void FitMainPart(TSkinButton& c, std::u16string_view text);
   void SetFontColours(TSkinButton& c, Colour colour);
   [[nodiscard]] TextFont RenderFont(const TSkinFontSpec& spec) const;
 

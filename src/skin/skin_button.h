@@ -26,8 +26,8 @@ struct TSkinPart {
   bool Clicked = false;  // a click waits to be delivered
 };
 
-// The sub-part of a spin or slider that holds the press.
-enum class SkinPartId { None, ValueBox, UpArrow, DownArrow, Thumb, Track };
+// A control's parts; a spin's or slider's sub-part may hold the press (CapturedPart).
+enum class SkinPartId { None, Main, ValueBox, UpArrow, DownArrow, Thumb, Track };
 
 // Thumb images, in the order the skin folder is read.
 enum ThumbImageIndex {
@@ -76,6 +76,7 @@ struct TSkinButton {
   std::string LinkedName;
   PixelRect LinkedRect;
 
+  // nullptr for None.
   [[nodiscard]] TSkinPart* Part(SkinPartId id);
 };
 

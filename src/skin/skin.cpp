@@ -1,0 +1,432 @@
+#include "skin/skin.h"
+
+#include <string>
+
+#include "skin/skin_image.h"
+
+namespace qv {
+namespace {
+
+constexpr int kLeaveIntervalMs = 100;
+
+std::u16string Decimal(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+// Low bound first, so an inverted range ends at Max.
+int ClampValue(int v, int min, int max) {
+  if (v < min) v = min;
+  if (v > max) v = max;
+  return v;
+}
+
+}  // namespace
+
+TSkinPart* TSkinButton::Part(SkinPartId id) {
+  switch (id) {
+    case SkinPartId::Main:
+      return &MainPart;
+    case SkinPartId::ValueBox:
+      return &ValueBox;
+    case SkinPartId::UpArrow:
+      return &UpArrow;
+    case SkinPartId::DownArrow:
+      return &DownArrow;
+    case SkinPartId::Thumb:
+      return &Thumb;
+    case SkinPartId::Track:
+      return &Track;
+    case SkinPartId::None:
+      break;
+  }
+  return nullptr;
+}
+
+TSkin::TSkin(const SkinPlatform& platform, TopLevelWindow& owner)
+    : platform_(platform), owner_(owner), alive_(std::make_shared<bool>(true)) {}
+
+TSkin::~TSkin() {
+  *alive_ = false;
+  if (leaveTimer_) leaveTimer_->Stop();
+  if (view_) view_->SetMouseHandler({});
+}
+
+std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
+                                         const std::filesystem::path& folder,
+                                         std::string_view file, TopLevelWindow& owner,
+                                         SkinClickHandler handler, int left, int top) {
+  auto description = ReadSkinDescription(folder, file);
+  if (!description) return nullptr;
+  std::unique_ptr<TSkin> skin(new TSkin(platform, owner));
+  skin->images_ = std::move(description->images);
+  skin->maskPath_ = std::move(description->maskPath);
+  skin->buttons_ = std::move(description->controls);
+  skin->handler_ = std::move(handler);
+
+  TSkin* self = skin.get();
+  if (platform.loop) {
+    skin->leaveTimer_ = platform.loop->CreateTimer();
+    skin->leaveTimer_->SetInterval(kLeaveIntervalMs);
+    skin->leaveTimer_->SetHandler([self] { self->LeaveTick(); });
+  }
+  skin->view_ = owner.CreateImageView();
+  skin->view_->SetMouseHandler([self](ImageMouseEvent, int x, int y) {
+    const bool down = self->platform_.cursor && self->platform_.cursor->PrimaryButtonDown();
+    self->SkinMouse(x, y, down, self->owner_.IsForeground());
+  });
+  skin->composed_ = *skin->images_.normal;
+  skin->shown_ = skin->composed_;
+  skin->font_.name = platform.fontName;
+  skin->view_->SetPicture(skin->shown_.View());
+  skin->view_->Move({left, top});
+  return skin;
+}
+
+TSkinButton* TSkin::FindButton(std::string_view name) {
+  for (TSkinButton& c : buttons_) {
+    if (c.Name == name) return &c;
+  }
+  return nullptr;
+}
+
+const TSkinButton* TSkin::FindButton(std::string_view name) const {
+  for (const TSkinButton& c : buttons_) {
+    if (c.Name == name) return &c;
+  }
+  return nullptr;
+}
+
+void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
+  if (!c.FitText) {
+    c.MainPart.rect = c.BaseRect;
+    return;
+  }
+  if (text.empty()) {
+    c.MainPart.rect = {c.BaseRect.left, c.BaseRect.top, c.BaseRect.left, c.BaseRect.top};
+    return;
+  }
+  unsigned format = kTextWordBreak | kTextNoPrefix | kTextVCenter;
+  if (!c.WordWrap) format |= kTextSingleLine | kTextEndEllipsis;
+  const PixelRect& t = c.TextRect;
+  const PixelSize size =
+      platform_.text ? platform_.text->Measure(t, text, RenderFont(StateFont(c)), format)
+                     : PixelSize{};
+  PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
+  const int dy = (t.Height() - size.height) / 2;
+  int dx = 0;
+  if (c.Align < 0) dx = 4;
+  if (c.Align > 0) dx = (t.right - 4) - r.right;
+  if (c.Align == 0) dx = (t.Width() - size.width) / 2;
+  r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+  if (r.left < c.BaseRect.left || r.right > c.BaseRect.right) {
+    c.MainPart.rect = c.BaseRect;
+    return;
+  }
+  c.MainPart.rect = {r.left, std::max(r.top, c.BaseRect.top), r.right,
+                     std::min(r.bottom, c.BaseRect.bottom)};
+}
+
+void TSkin::SetButtonText(TSkinButton& c, std::u16string_view text) {
+  FitMainPart(c, text);
+  if (c.Text == text) return;
+  c.Text = std::u16string(text);
+  RepaintButton(c);
+  FlushSkin(false);
+}
+
+void TSkin::SetButtonText(std::string_view name, std::u16string_view text) {
+  if (TSkinButton* c = FindButton(name)) SetButtonText(*c, text);
+}
+
+void TSkin::SetButtonEnabled(std::string_view name, bool on) {
+  TSkinButton* c = FindButton(name);
+  if (!c || c->Enabled == on) return;
+  c->Enabled = on;
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+void TSkin::SetButtonsEnabled(std::span<const std::string_view> names, bool on) {
+  for (std::string_view name : names) SetButtonEnabled(name, on);
+}
+
+void TSkin::SetButtonVisible(std::string_view name, bool on) {
+  TSkinButton* c = FindButton(name);
+  if (!c || c->Visible == on) return;
+  c->Visible = on;
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+bool TSkin::IsButtonChecked(std::string_view name) const {
+  const TSkinButton* c = FindButton(name);
+  return c && c->Checked;
+}
+
+void TSkin::SetButtonChecked(std::string_view name, bool on) {
+  TSkinButton* c = FindButton(name);
+  if (!c || c->Checked == on) return;
+  c->Checked = on;
+  RepaintButton(*c);
+  if (c->Group >= 0) {
+    for (TSkinButton& other : buttons_) {
+      if (&other == c || other.Group != c->Group || !other.Checked) continue;
+      other.Checked = false;
+      RepaintButton(other);
+    }
+  }
+  FlushSkin(false);
+}
+
+void TSkin::SetButtonsChecked(std::span<const std::string_view> names, bool on) {
+  for (std::string_view name : names) SetButtonChecked(name, on);
+}
+
+void TSkin::MakeCheckButton(std::string_view name, int group) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  c->Kind = bkCheck;
+  c->Group = group;
+}
+
+void TSkin::MakeCheckButtons(std::span<const std::string_view> names, int group) {
+  for (std::string_view name : names) MakeCheckButton(name, group);
+}
+
+void TSkin::SetFontColours(TSkinButton& c, Colour colour) {
+  c.TextColor = colour;
+  for (TSkinFontSpec* f : {&c.NormalFont, &c.OverFont, &c.DownFont, &c.DisableFont}) {
+    f->colour = colour;
+  }
+}
+
+void TSkin::SetButtonColors(std::string_view name, Colour textColour, Colour backColour) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  SetFontColours(*c, textColour);
+  c->BackColor = backColour;
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+void TSkin::SetButtonTextColor(std::string_view name, Colour textColour) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  SetFontColours(*c, textColour);
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+void TSkin::MakeSpin(std::string_view name, int min, int max, int value) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  c->Kind = bkSpin;
+  c->Align = 0;
+  c->Min = min;
+  c->Max = max;
+  const auto [l, t, r, b] = c->BaseRect;
+  const int m = b - (b - t) / 2;
+  c->ValueBox.rect = {l, t, r - 16, b};
+  c->UpArrow.rect = {r - 15, t, r, m};
+  c->DownArrow.rect = {r - 15, m + 1, r, b};
+  c->Value = ClampValue(value, c->Min, c->Max);
+  c->Text = Decimal(c->Value);
+}
+
+void TSkin::SetSpinValue(std::string_view name, int value) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  if (c->Kind == bkSpin) {
+    c->Value = ClampValue(value, c->Min, c->Max);
+    c->Text = Decimal(c->Value);
+  }
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+void TSkin::ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant) {
+  c.Track.rect = c.BaseRect;
+  const PixelRect& track = c.Track.rect;
+  c.Vertical = track.Height() > track.Width();
+  const int variant = thumbVariant != 0 ? 1 : 0;
+  c.ThumbIndex = c.Vertical ? 2 + variant : variant;
+  const auto& image = images_.thumbs[static_cast<std::size_t>(c.ThumbIndex) * 2];
+  const int w = image ? image->Width() : 0;
+  const int h = image ? image->Height() : 0;
+  c.HasThumb = thumb && track.Width() >= w && track.Height() >= h;
+  if (!c.HasThumb) {
+    c.Thumb.rect = track;
+  } else if (w > 0 && h > 0) {
+    c.Thumb.rect = c.Vertical ? PixelRect{track.left, track.top, track.left + w, track.top + h}
+                              : PixelRect{track.left, track.top, track.left + w, track.top + h};
+  } else {
+    c.Thumb.rect = {};
+  }
+}
+
+void TSkin::MakeSlider(std::string_view name, int min, int max, int value, bool reversed,
+                       bool thumb, int thumbVariant) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  c->Kind = bkSlider;
+  c->Min = min;
+  c->Max = max;
+  c->Reversed = reversed;
+  ApplySliderGeometry(*c, thumb, thumbVariant);
+  c->Value = ClampValue(value, c->Min, c->Max);
+  if (!c->Thumb.Held) PlaceThumb(*c);
+}
+
+void TSkin::SetSliderValue(std::string_view name, int value) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  if (c->Kind == bkSlider) {
+    c->Value = ClampValue(value, c->Min, c->Max);
+    if (!c->Thumb.Held) PlaceThumb(*c);
+  }
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+void TSkin::SetCaption(std::string_view name, std::u16string_view text, int align, int size,
+                       Colour colour, unsigned style, bool disable, bool wordWrap, bool fitText) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  const TSkinFontSpec font{size, style, colour};
+  c->NormalFont = c->OverFont = c->DownFont = c->DisableFont = font;
+  if (disable) c->Enabled = false;
+  c->WordWrap = wordWrap;
+  c->Align = align;
+  c->FitText = fitText;
+  SetButtonText(*c, text);
+}
+
+void TSkin::SetCaptionStates(std::string_view name, std::u16string_view text, int align,
+                             TSkinFontSpec normal, TSkinFontSpec over, TSkinFontSpec down,
+                             bool fitText) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  c->NormalFont = normal;
+  c->OverFont = over;
+  c->DownFont = down;
+  c->DisableFont = normal;
+  c->WordWrap = false;
+  c->Align = align;
+  c->FitText = fitText;
+  SetButtonText(*c, text);
+}
+
+void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path& folder,
+                             std::string_view normal, std::string_view over,
+                             std::string_view down, std::string_view disable, bool keepOffset) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return;
+  const PixelRect dest = c->MainPart.rect;
+  const PixelPoint origin = keepOffset ? PixelPoint{dest.left, dest.top} : PixelPoint{};
+  const auto copyInto = [&](std::optional<Bitmap>& state, std::string_view file) {
+    auto picture = LoadSkinImage(SkinFilePath(folder, file));
+    if (!picture || !state) return false;
+    BlitRect(*picture, origin, *state, dest);
+    return true;
+  };
+  copyInto(images_.normal, normal);
+  if (!copyInto(images_.disable, disable)) copyInto(images_.disable, normal);
+  copyInto(images_.over, over);
+  copyInto(images_.down, down);
+  RepaintButton(*c);
+  FlushSkin(false);
+}
+
+void TSkin::LinkButton(std::string_view leader, std::string_view follower) {
+  TSkinButton* l = FindButton(leader);
+  TSkinButton* f = FindButton(follower);
+  if (!l || !f) return;
+  l->LinkedRect = f->BaseRect;
+  l->LinkedName = f->Name;
+  f->Visible = true;
+}
+
+void TSkin::PlaceSkinWindow(const PixelRect& reference, bool centre, Colour maskKey) {
+  if (reference.Width() > 0 && reference.Height() > 0) {
+    const int w = composed_.Width();
+    const int h = composed_.Height();
+    int x = reference.left;
+    int y = reference.top;
+    if (centre) {
+      x += (reference.Width() - w) / 2;
+      y += (reference.Height() - h) / 2;
+    }
+    const PixelSize screen = owner_.ScreenSize();
+    if (x + w > screen.width) x = screen.width - w;
+    if (y + h > screen.height) y = screen.height - h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    owner_.SetBounds({x, y, x + w, y + h});
+  }
+  const auto region = MaskRegion(maskPath_, maskKey);
+  owner_.SetShape(region ? &*region : nullptr);
+}
+
+void TSkin::RepaintSkin() {
+  for (TSkinButton& c : buttons_) RepaintButton(c);
+  FlushSkin(true);
+}
+
+void TSkin::BringSkinToFront() { view_->BringToFront(); }
+
+void TSkin::SetSkinFont(std::string_view fontName, int charset, bool repaint) {
+  bool changed = false;
+  if (!fontName.empty() && fontName != font_.name) {
+    font_.name = std::string(fontName);
+    changed = true;
+  }
+  if (charset != font_.charset) {
+    font_.charset = charset;
+    changed = true;
+  }
+  if (changed && repaint) RepaintSkin();
+}
+
+std::optional<ControlPlacement> TSkin::PlaceControlOver(std::string_view name,
+                                                        std::int64_t textColour,
+                                                        std::int64_t backColour) {
+  TSkinButton* c = FindButton(name);
+  if (!c) return std::nullopt;
+  const PixelPoint at = view_->Position();
+  const PixelRect& r = c->MainPart.rect;
+  ControlPlacement p;
+  p.rect = {r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y};
+  p.textColour = textColour == -1 ? c->TextColor : static_cast<Colour>(textColour);
+  p.backColour = backColour == -1 ? c->BackColor : static_cast<Colour>(backColour);
+  p.fontSize = c->NormalFont.size;
+  c->Visible = false;
+  return p;
+}
+
+std::optional<ControlPlacement> TSkin::PlaceControlOverAt(std::string_view name, int dx, int dy) {
+  const TSkinButton* c = FindButton(name);
+  if (!c) return std::nullopt;
+  const int x = c->MainPart.rect.left + dx;
+  const int y = c->MainPart.rect.top + dy;
+  // Outside the picture there is no pixel to take; the control's own colour stands in.
+  const Colour back = composed_.Contains(x, y) ? composed_.Pixel(x, y) : c->BackColor;
+  return PlaceControlOver(name, -1, back);
+}
+
+PixelRect ControlPlacement::EditRect(int fontHeight) const {
+  const int top = rect.top + (rect.Height() - fontHeight - 4) / 2;
+  return {rect.left, top, rect.right, top + fontHeight + 4};
+}
+
+bool TSkin::LeaveTimerRunning() const { return leaveTimer_ && leaveTimer_->Running(); }
+
+TextFont TSkin::RenderFont(const TSkinFontSpec& spec) const {
+  TextFont f = font_;
+  f.sizePt = spec.size;
+  f.style = spec.style;
+  f.colour = spec.colour;
+  return f;
+}
+
+}  // namespace qv

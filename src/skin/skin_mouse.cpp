@@ -1,0 +1,362 @@
+// Mouse interaction: part states, clicks, slider drags, window drags and leave detection.
+
+#include <cmath>
+
+#include "skin/skin.h"
+
+namespace qv {
+namespace {
+
+// trunc(n * ratio + 0.5 + base) with the ratio in single precision, as the skins expect.
+int Scaled(int n, float ratio, int base) {
+  return static_cast<int>(std::trunc(static_cast<double>(n) * ratio + 0.5 + base));
+}
+
+constexpr int kLeaveIntervalMs = 100;
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+bool TSkin::HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) const {
+  if (r.right == r.left || r.bottom == r.top) return false;
+  if (c.SlantX == 0 && c.SlantY == 0) {
+    PixelRect h = r;
+    if (c.FitText) {
+      if (c.Align < 0) h.left = c.BaseRect.left;
+      if (c.Align > 0) h.right = c.BaseRect.right;
+      h.top = c.BaseRect.top;
+      h.bottom = c.BaseRect.bottom;
+    }
+    return h.left <= x && x < h.right && h.top <= y && y < h.bottom;
+  }
+  if (c.SlantY == 0 && !(r.top <= y && y < r.bottom)) return false;
+  if (c.SlantX == 0 && !(r.left <= x && x < r.right)) return false;
+  const PixelRect moved{r.left + c.SlantX, r.top + c.SlantY, r.right + c.SlantX,
+                        r.bottom + c.SlantY};
+  const PixelRect box{std::min(r.left, moved.left), std::min(r.top, moved.top),
+                      std::max(r.right, moved.right), std::max(r.bottom, moved.bottom)};
+  if (!(box.left <= x && x < box.right && box.top <= y && y < box.bottom)) return false;
+  const int w = r.Width();
+  const int h = r.Height();
+  const int x0 = c.SlantX == 0 ? r.left
+                               : Scaled(r.bottom - y, static_cast<float>(c.SlantX) / h, r.left);
+  const int y0 = c.SlantY == 0 ? r.top
+                               : Scaled(r.right - x, static_cast<float>(c.SlantY) / w, r.top);
+  return x0 <= x && x < x0 + w && y0 <= y && y < y0 + h;
+}
+
+void TSkin::PlaceThumb(TSkinButton& c) {
+  PixelRect& t = c.Thumb.rect;
+  const int w = t.Width();
+  const int h = t.Height();
+  if (w <= 0 || h <= 0 || c.Min >= c.Max) {
+    t = {};
+    return;
+  }
+  const int v = c.Reversed ? c.Max + c.Min - c.Value : c.Value;
+  const PixelRect& track = c.Track.rect;
+  const int length = c.Vertical ? track.Height() - (c.HasThumb ? h : 0)
+                                : track.Width() - (c.HasThumb ? w : 0);
+  const int r = Scaled(v - c.Min, static_cast<float>(length) / static_cast<float>(c.Max - c.Min), 0);
+  if (c.Vertical) {
+    c.ThumbPos = {track.left, track.bottom - (c.HasThumb ? h : 0) - r};
+    if (c.HasThumb) t = {track.left, track.bottom - h - r, track.left + w, track.bottom - r};
+  } else {
+    c.ThumbPos = {track.left + r, t.top};
+    if (c.HasThumb) t = {track.left + r, t.top, track.left + r + w, t.bottom};
+  }
+}
+
+bool TSkin::ValueFromPoint(TSkinButton& c, int x, int y) {
+  const PixelRect& track = c.Track.rect;
+  int lo = c.Vertical ? track.top : track.left;
+  int hi = c.Vertical ? track.bottom : track.right;
+  if (c.HasThumb && !c.Thumb.rect.Empty()) {
+    const int half = c.Vertical ? c.Thumb.rect.Height() / 2 : c.Thumb.rect.Width() / 2;
+    lo += half;
+    hi -= half;
+  }
+  const int offset = c.Vertical ? hi - Clamp(y, lo, hi) : Clamp(x, lo, hi) - lo;
+  if (c.Min >= c.Max) return false;
+  const int length = hi - lo == 0 ? 1 : hi - lo;
+  int v = Scaled(offset, static_cast<float>(c.Max - c.Min) / static_cast<float>(length), 0);
+  v = c.Reversed ? c.Max - v : c.Min + v;
+  if (v == c.Value) return false;
+  c.Value = Clamp(v, c.Min, c.Max);
+  if (!c.Thumb.Held) PlaceThumb(c);
+  return true;
+}
+
+bool TSkin::DragThumb(TSkinButton& c, int x, int y) {
+  PixelRect& t = c.Thumb.rect;
+  const PixelRect& track = c.Track.rect;
+  if (c.HasThumb) {
+    if (c.Vertical) {
+      const int h = t.Height();
+      int top = y - h / 2;
+      if (top + h > track.bottom) top = track.bottom - h;
+      if (top < track.top) top = track.top;
+      t = {t.left, top, t.right, top + h};
+    } else {
+      const int w = t.Width();
+      int left = x - w / 2;
+      if (left + w > track.right) left = track.right - w;
+      if (left < track.left) left = track.left;
+      t = {left, t.top, left + w, t.bottom};
+    }
+  } else {
+    c.ThumbPos = {Clamp(x, track.left, track.right), Clamp(y, track.top, track.bottom)};
+  }
+  const int old = c.Value;
+  if (ValueFromPoint(c, x, y)) {
+    c.Value = old;
+    c.Thumb.Clicked = true;
+  }
+  return c.Thumb.Clicked;
+}
+
+bool TSkin::UpdatePart(TSkinButton& c, SkinPartId id, int x, int y, bool down, bool active) {
+  TSkinPart* p = c.Part(id);
+  if (!p) return false;
+  const bool thumbCaptured = c.Kind == bkSlider && c.CapturedPart == SkinPartId::Thumb;
+  if (thumbCaptured && id == SkinPartId::Thumb && c.Visible && c.Enabled && c.Thumb.Held) {
+    DragThumb(c, x, y);
+    if (active && down) {
+      c.MainPart.Held = true;
+      c.MainPart.Clicked = c.Thumb.Clicked;
+      return true;
+    }
+  }
+  if (c.CapturedPart != SkinPartId::None && id != SkinPartId::Main && c.CapturedPart != id) {
+    return false;
+  }
+  if (thumbCaptured && c.Visible) {
+    if (active && down) {
+      c.MainPart.Held = true;
+      c.MainPart.Clicked = true;
+      return true;
+    }
+    // A release always counts as over the part.
+    x = p->rect.left + p->rect.Width() / 2;
+    y = p->rect.top + p->rect.Height() / 2;
+  }
+
+  bool changed = false;
+  if (active && c.Visible && HitTest(c, p->rect, x, y)) {
+    if (!p->Hover) changed = true;
+    p->Hover = true;
+    if (p->Pressed) {
+      if (!down && p->Held) {
+        p->Held = p->Pressed = false;
+        p->Clicked = true;
+        changed = true;
+      }
+    } else if (down) {
+      p->Pressed = p->Held = true;
+      changed = true;
+    }
+  } else {
+    if (p->Pressed || p->Hover) {
+      p->Pressed = p->Hover = false;
+      changed = true;
+    }
+    if ((!active || !down) && p->Held) p->Held = false;
+  }
+
+  if (id != SkinPartId::Main) {
+    if (c.CapturedPart != SkinPartId::None) {
+      if (c.CapturedPart == id && !p->Held) c.CapturedPart = SkinPartId::None;
+    } else if (p->Held) {
+      c.CapturedPart = id;
+    }
+  }
+  return changed;
+}
+
+bool TSkin::UpdateButton(TSkinButton& c, int x, int y, bool down, bool active) {
+  bool changed = UpdatePart(c, SkinPartId::Main, x, y, down, active);
+  if (c.Kind == bkSpin) {
+    for (SkinPartId id : {SkinPartId::ValueBox, SkinPartId::UpArrow, SkinPartId::DownArrow}) {
+      changed = UpdatePart(c, id, x, y, down, active) || changed;
+    }
+  } else if (c.Kind == bkSlider) {
+    const bool thumb = UpdatePart(c, SkinPartId::Thumb, x, y, down, active);
+    const bool track = thumb ? UpdatePart(c, SkinPartId::Track, x, y, false, false)
+                             : UpdatePart(c, SkinPartId::Track, x, y, down, active);
+    changed = changed || thumb || track;
+  }
+  c.NeedsRepaint = changed;
+  return changed;
+}
+
+void TSkin::SetCursorFor(const TSkinButton* c) {
+  if (!platform_.cursor) return;
+  bool hand = false;
+  if (c) {
+    hand = c->Visible && c->Enabled && (c->MainPart.Hover || c->MainPart.Pressed);
+  } else {
+    for (const TSkinButton& b : buttons_) {
+      const TSkinPart& m = b.MainPart;
+      if (b.Visible && b.Enabled && (m.Hover || m.Pressed || m.Held || m.Clicked)) hand = true;
+    }
+  }
+  const CursorShape want = hand ? CursorShape::HandPoint : CursorShape::Default;
+  if (platform_.cursor->Shape() != want) platform_.cursor->SetShape(want);
+}
+
+void TSkin::UpdateControls(int x, int y, bool down, bool active, bool& repainted) {
+  for (TSkinButton& c : buttons_) {
+    // Controls leaving the hover state are painted before those entering it.
+    if (UpdateButton(c, x, y, down, active) && !c.MainPart.Hover) {
+      RepaintButton(c);
+      c.NeedsRepaint = false;
+      repainted = true;
+    }
+    if (!captured_ && c.MainPart.Held) captured_ = &c;
+  }
+  for (TSkinButton& c : buttons_) {
+    if (!c.NeedsRepaint) continue;
+    RepaintButton(c);
+    c.NeedsRepaint = false;
+    repainted = true;
+  }
+  SetCursorFor(nullptr);
+}
+
+void TSkin::SkinMouse(int x, int y, bool down, bool active) {
+  if (!down) {
+    ignorePress_ = false;
+  } else if (ignorePress_) {
+    down = false;
+  }
+
+  if (windowDrag_) {
+    if (!active || !down) {
+      windowDrag_ = false;
+    } else if (platform_.cursor) {
+      const PixelPoint p = platform_.cursor->Position();
+      if (p != lastCursorPos_) {
+        const PixelRect b = owner_.Bounds();
+        const int dx = p.x - lastCursorPos_.x;
+        const int dy = p.y - lastCursorPos_.y;
+        owner_.SetBounds({b.left + dx, b.top + dy, b.right + dx, b.bottom + dy});
+        lastCursorPos_ = p;
+      }
+    }
+    return;
+  }
+
+  bool repainted = false;
+  bool released = false;
+  bool dragStarted = false;
+  if (captured_) {
+    TSkinButton& c = *captured_;
+    if (UpdateButton(c, x, y, down, active)) {
+      SetCursorFor(&c);
+      RepaintButton(c);
+      repainted = true;
+    }
+    if (!c.MainPart.Held) {
+      captured_ = nullptr;
+      released = true;
+    }
+  } else {
+    UpdateControls(x, y, down, active, repainted);
+    if (active && down && !captured_) {
+      lastCursorPos_ = platform_.cursor ? platform_.cursor->Position() : PixelPoint{};
+      windowDrag_ = true;
+      dragStarted = true;
+    }
+  }
+
+  FlushSkin(false);
+  bool delivered = false;
+  if (!Dispatch(x, y, down, active, delivered)) return;
+  if (repainted || released || dragStarted || delivered) RestartLeaveTimer();
+}
+
+bool TSkin::Deliver(TSkinButton& c, bool down, bool active) {
+  RepaintButton(c);
+  if (!handler_) return true;
+  if (!active || !down) ignorePress_ = !down;
+  const std::shared_ptr<bool> alive = alive_;
+  const SkinClickHandler handler = handler_;
+  handler(*this, c);
+  return *alive;
+}
+
+bool TSkin::Dispatch(int x, int y, bool down, bool active, bool& delivered) {
+  for (TSkinButton& c : buttons_) {
+    if (!c.MainPart.Clicked) continue;
+    c.MainPart.Clicked = false;
+    if (!c.Enabled) continue;
+    bool deliver = false;
+    switch (c.Kind) {
+      case bkCheck:
+        if (c.Group < 0 || !c.Checked) {
+          SetButtonChecked(c.Name, c.Group < 0 ? !c.Checked : true);
+          deliver = true;
+        }
+        break;
+      case bkSpin: {
+        const bool up = c.UpArrow.Clicked;
+        const bool dn = c.DownArrow.Clicked;
+        c.ValueBox.Clicked = c.UpArrow.Clicked = c.DownArrow.Clicked = false;
+        const int old = c.Value;
+        if (up && c.Value + 1 <= c.Max) ++c.Value;
+        if (dn && c.Value - 1 >= c.Min) --c.Value;
+        if (c.Value != old) {
+          const std::string s = std::to_string(c.Value);
+          c.Text = std::u16string(s.begin(), s.end());
+          deliver = true;
+        }
+        break;
+      }
+      case bkSlider: {
+        const bool moved = c.Thumb.Clicked;
+        const bool track = c.Track.Clicked;
+        c.Thumb.Clicked = c.Track.Clicked = false;
+        if (!moved && !track) break;
+        deliver = ValueFromPoint(c, x, y);
+        if (moved && (!active || !down)) {
+          // The thumb snaps to its value when the drag ends; show it there.
+          const PixelRect before = c.Thumb.rect;
+          PlaceThumb(c);
+          if (!deliver && c.Thumb.rect != before) {
+            RepaintButton(c);
+            FlushSkin(false);
+          }
+        }
+        break;
+      }
+      case bkButton:
+        deliver = true;
+        break;
+    }
+    if (!deliver) continue;
+    delivered = true;
+    if (!Deliver(c, down, active)) return false;
+  }
+  return true;
+}
+
+void TSkin::RestartLeaveTimer() {
+  if (!leaveTimer_) return;
+  leaveTimer_->SetInterval(kLeaveIntervalMs);
+  leaveTimer_->Start();
+}
+
+void TSkin::LeaveTick() {
+  if (!view_) {
+    leaveTimer_->Stop();
+    return;
+  }
+  if (platform_.cursor && platform_.cursor->PrimaryButtonDown()) return;
+  if (view_->UnderCursor() && owner_.IsForeground()) return;
+  const std::shared_ptr<bool> alive = alive_;
+  SkinMouseLeave();
+  if (*alive) leaveTimer_->Stop();
+}
+
+}  // namespace qv

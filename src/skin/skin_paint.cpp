@@ -1,0 +1,183 @@
+// Painting controls into the composed picture and handing it to the screen.
+
+#include <cmath>
+#include <cstring>
+
+#include "skin/skin.h"
+
+namespace qv {
+namespace {
+
+// The x of a slanted row, as the skins were drawn: the ratio in single precision.
+int SlantedX(int left, int bottom, int y, float ratio) {
+  return static_cast<int>(std::trunc(static_cast<double>(bottom - y) * ratio + 0.5 + left));
+}
+
+const TSkinFontSpec& FontFor(const TSkinButton& fontsOf, const TSkinButton& stateOf) {
+  if (stateOf.Checked) return fontsOf.DownFont;
+  if (!stateOf.Enabled) return fontsOf.DisableFont;
+  if (stateOf.MainPart.Hover && stateOf.MainPart.Pressed) return fontsOf.DownFont;
+  if (stateOf.MainPart.Hover) return fontsOf.OverFont;
+  return fontsOf.NormalFont;
+}
+
+}  // namespace
+
+const Bitmap* TSkin::PartStateImage(const TSkinButton& c, const TSkinPart& p) const {
+  const auto get = [](const std::optional<Bitmap>& b) { return b ? &*b : nullptr; };
+  if (c.Checked) return get(images_.down);
+  if (!c.Enabled) return images_.disable ? &*images_.disable : get(images_.normal);
+  if (p.Hover && p.Pressed) return get(images_.down);
+  if (p.Hover) return get(images_.over);
+  return get(images_.normal);
+}
+
+const TSkinFontSpec& TSkin::StateFont(const TSkinButton& c) const { return FontFor(c, c); }
+
+void TSkin::MarkDirty(const PixelRect& area) {
+  dirtyArea_ = Unite(dirtyArea_, Intersect(area, composed_.Bounds()));
+  dirty_ = true;
+}
+
+void TSkin::CopyFromState(const Bitmap* image, const TSkinButton& c, const PixelRect& rect) {
+  if (!image) return;
+  if (c.SlantX == 0 && c.SlantY == 0) {
+    CopyRect(*image, composed_, rect);
+    MarkDirty(rect);
+    return;
+  }
+  const int l = c.BaseRect.left;
+  const int w = c.BaseRect.Width();
+  const int t = c.BaseRect.top + c.SlantY;
+  const int b = c.BaseRect.bottom + c.SlantY;
+  const float ratio = static_cast<float>(c.SlantX) / static_cast<float>(b - t);
+  for (int y = t; y < b; ++y) {
+    const int x0 = c.SlantX == 0 ? l : SlantedX(l, b, y, ratio);
+    const PixelRect row{x0, y, x0 + w, y + 1};
+    CopyRect(*image, composed_, row);
+    MarkDirty(row);
+  }
+}
+
+void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
+  if (c.Text.empty() || !platform_.text) return;
+  const TextFont font = RenderFont(spec);
+  if (c.Kind == bkSpin) {
+    const unsigned format = kTextAlignCenter | kTextVCenter | kTextSingleLine | kTextEndEllipsis;
+    platform_.text->Draw(composed_.View(), c.ValueBox.rect, c.Text, font, format);
+    MarkDirty(c.ValueBox.rect);
+    return;
+  }
+  PixelRect r = c.TextRect;
+  unsigned format = kTextAlignCenter;
+  if (c.Align < 0) {
+    format = kTextAlignLeft;
+    r.left += 4;
+  } else if (c.Align > 0) {
+    format = kTextAlignRight;
+    r.right -= 4;
+  }
+  if (c.WordWrap) {
+    format |= kTextWordBreak | kTextNoPrefix;
+    const PixelSize size = platform_.text->Measure(r, c.Text, font, format);
+    r.top += (r.Height() - size.height) / 2;
+    format |= kTextVCenter;
+  } else {
+    format |= kTextSingleLine | kTextVCenter | kTextEndEllipsis | kTextNoPrefix;
+  }
+  r = Intersect(r, c.TextRect);
+  if (r.Empty()) return;
+  platform_.text->Draw(composed_.View(), r, c.Text, font, format);
+  MarkDirty(r);
+}
+
+void TSkin::DrawThumb(const TSkinButton& c) {
+  const auto index = static_cast<std::size_t>(c.ThumbIndex) * 2;
+  if (!images_.thumbs[index]) return;
+  const Bitmap& thumb = *images_.thumbs[index];
+  const Colour key = images_.thumbKeys[index].value_or(0);
+  const std::uint8_t k[3] = {static_cast<std::uint8_t>(key >> 16),
+                             static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+  const PixelRect r = c.Thumb.rect;
+  const PixelRect area = Intersect(
+      Intersect(r, composed_.Bounds()),
+      {r.left, r.top, r.left + thumb.Width(), r.top + thumb.Height()});
+  for (int y = area.top; y < area.bottom; ++y) {
+    const std::uint8_t* src = thumb.Row(y - r.top) + (area.left - r.left) * 3;
+    std::uint8_t* dst = composed_.Row(y) + area.left * 3;
+    for (int x = area.left; x < area.right; ++x, src += 3, dst += 3) {
+      if (src[0] == k[0] && src[1] == k[1] && src[2] == k[2]) continue;
+      std::memcpy(dst, src, 3);
+    }
+  }
+  MarkDirty(area);
+}
+
+void TSkin::PaintSlider(const TSkinButton& c) {
+  const Bitmap* normal = images_.normal ? &*images_.normal : nullptr;
+  CopyFromState(normal, c, c.Track.rect);
+  if (!c.Enabled) return;
+  PixelRect fill = c.Track.rect;
+  const PixelRect& t = c.Thumb.rect;
+  if (c.Vertical) {
+    fill.bottom = c.HasThumb ? t.top + t.Height() / 2 : c.ThumbPos.y;
+  } else {
+    fill.right = c.HasThumb ? t.left + t.Width() / 2 : c.ThumbPos.x;
+  }
+  CopyFromState(images_.down ? &*images_.down : nullptr, c, fill);
+  // Without a thumb of its own size the slider shows its fill only.
+  if (c.HasThumb) DrawThumb(c);
+}
+
+void TSkin::PaintLinked(const TSkinButton& c) {
+  const TSkinButton* f = FindButton(c.LinkedName);
+  if (!f || !f->Visible) return;
+  const auto get = [](const std::optional<Bitmap>& b) { return b ? &*b : nullptr; };
+  const Bitmap* image = get(images_.normal);
+  if (c.Checked) {
+    image = get(images_.down);
+  } else if (!c.Enabled || !c.MainPart.Hover) {
+    image = get(images_.normal);
+  } else if (c.MainPart.Pressed) {
+    image = get(images_.down);
+  } else {
+    image = get(images_.over);
+  }
+  if (image) {
+    CopyRect(*image, composed_, c.LinkedRect);
+    MarkDirty(c.LinkedRect);
+  }
+  DrawControlText(*f, FontFor(*f, c));
+}
+
+void TSkin::RepaintButton(TSkinButton& c) {
+  if (!c.Visible) return;
+  switch (c.Kind) {
+    case bkButton:
+    case bkCheck:
+      CopyFromState(PartStateImage(c, c.MainPart), c, c.BaseRect);
+      break;
+    case bkSpin:
+      CopyFromState(images_.normal ? &*images_.normal : nullptr, c, c.ValueBox.rect);
+      CopyFromState(PartStateImage(c, c.UpArrow), c, c.UpArrow.rect);
+      CopyFromState(PartStateImage(c, c.DownArrow), c, c.DownArrow.rect);
+      break;
+    case bkSlider:
+      PaintSlider(c);
+      break;
+  }
+  DrawControlText(c, StateFont(c));
+  if (!c.LinkedName.empty()) PaintLinked(c);
+  dirty_ = true;
+}
+
+void TSkin::FlushSkin(bool force) {
+  if (!force && !dirty_) return;
+  const PixelRect area = force ? composed_.Bounds() : dirtyArea_;
+  CopyRect(composed_, shown_, area);
+  dirty_ = false;
+  dirtyArea_ = {};
+  if (!area.Empty() && view_) view_->Changed(area);
+}
+
+}  // namespace qv
