@@ -1,16 +1,16 @@
 #include "shell/ini_file.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include <unistd.h>
+#include "platform/file_replace.h"
 
 namespace qv {
 namespace {
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view s) {
   const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
@@ -61,7 +61,10 @@ IniFile::Line IniFile::ParseLine(std::string raw) {
 
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.substr(0, 3) == kByteOrderMark) {
+    text.remove_prefix(3);
+    ini.byteOrderMark_ = true;
+  }
   if (text.find("\r\n") != std::string_view::npos) ini.eol_ = "\r\n";
   std::size_t start = 0;
   while (start < text.size()) {
@@ -148,20 +151,23 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     return;
   }
   const auto end = SectionEnd(header);
-  std::size_t lastContent = header;
+  std::size_t lastKey = header;
   for (std::size_t i = header + 1; i < end; ++i) {
-    if (lines_[i].kind == Line::Kind::Key && EqualsNoCase(lines_[i].key, keyName)) {
-      lines_[i] = std::move(entry);
+    if (lines_[i].kind != Line::Kind::Key) continue;
+    if (EqualsNoCase(lines_[i].key, keyName)) {
+      // The key keeps the spelling it has in the file.
+      lines_[i] = ParseLine(lines_[i].key + "=" + std::string(value));
       return;
     }
-    if (!Trim(lines_[i].raw).empty()) lastContent = i;
+    lastKey = i;
   }
-  // Append after the section's last non-blank line, so blank separators stay between sections.
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastContent + 1), std::move(entry));
+  // A new key follows the section's last key: blank lines and the comments that introduce the
+  // next section stay where they are.
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), std::move(entry));
 }
 
 std::string IniFile::Text() const {
-  std::string out;
+  std::string out(byteOrderMark_ ? kByteOrderMark : std::string_view{});
   for (const auto& line : lines_) {
     out += line.raw;
     out += eol_;
@@ -170,25 +176,7 @@ std::string IniFile::Text() const {
 }
 
 bool IniFile::Save(const std::filesystem::path& path) const {
-  const std::string text = Text();
-  std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool synced = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!(written && synced && closed)) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return ReplaceFileContent(path, Text());
 }
 
 }  // namespace qv

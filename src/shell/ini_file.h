@@ -15,7 +15,7 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // Parses UTF-8 text; a leading byte-order mark is skipped.
+  // Parses UTF-8 text; a leading byte-order mark is kept aside and written back by Text().
   [[nodiscard]] static IniFile Parse(std::string_view text);
 
   // Reads a file. A missing file gives an empty document (as the profile functions see it);
@@ -31,8 +31,8 @@ class IniFile {
   [[nodiscard]] std::vector<std::string> Keys(std::string_view section) const;
   [[nodiscard]] std::vector<std::string> Sections() const;
 
-  // Replaces the value in place, or appends the key at the end of its section, or appends
-  // the section at the end of the document.
+  // Replaces the value in place, or adds the key after the last key of its section, or
+  // appends the section at the end of the document.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
   [[nodiscard]] std::string Text() const;
@@ -56,6 +56,7 @@ class IniFile {
 
   std::vector<Line> lines_;
   std::string eol_ = "\n";
+  bool byteOrderMark_ = false;
 };
 
 // ASCII case-insensitive comparison, as the profile functions compare names.

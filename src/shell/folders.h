@@ -1,0 +1,54 @@
+#pragma once
+// The two folders of the system. The data folder is shipped and read-only: skins/, font/,
+// lang/, config-set.ini, the tray icons and optionally a packager's language.ini. The settings
+// folder is the user's and writable: config.ini, currentDpi.ini, the user's own language.ini
+// and the profile files in config/.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+struct Folders {
+  std::filesystem::path data;
+  std::filesystem::path settings;
+
+  [[nodiscard]] std::filesystem::path ConfigIni() const { return settings / "config.ini"; }
+  [[nodiscard]] std::filesystem::path CurrentDpiIni() const { return settings / "currentDpi.ini"; }
+  [[nodiscard]] std::filesystem::path UserLanguageIni() const { return settings / "language.ini"; }
+  [[nodiscard]] std::filesystem::path ProfileFolder() const { return settings / "config"; }
+
+  [[nodiscard]] std::filesystem::path ConfigSetIni() const { return data / "config-set.ini"; }
+  [[nodiscard]] std::filesystem::path ShippedLanguageIni() const { return data / "language.ini"; }
+  [[nodiscard]] std::filesystem::path SkinFolder() const { return data / "skins"; }
+  [[nodiscard]] std::filesystem::path FontFolder() const { return data / "font"; }
+  [[nodiscard]] std::filesystem::path LangFolder() const { return data / "lang"; }
+  [[nodiscard]] std::filesystem::path ConnectedIcon() const { return data / "Icon.ico"; }
+  [[nodiscard]] std::filesystem::path UnpluggedIcon() const { return data / "IconUnplug.ico"; }
+};
+
+// What decides where the folders are. Empty strings stand for unset values.
+struct FolderInputs {
+  std::filesystem::path executableDir;  // the folder of the running program
+  std::string dataDirVariable;          // QV217R_DATA_DIR
+  std::string configDirOption;          // --config-dir DIR
+  std::string configDirVariable;        // QV217R_CONFIG_DIR
+  std::string xdgConfigHome;            // XDG_CONFIG_HOME
+  std::string home;                     // HOME
+};
+
+// The environment's part of the inputs; the only place that reads the environment.
+[[nodiscard]] FolderInputs FolderInputsFromEnvironment(std::filesystem::path executableDir,
+                                                       std::string configDirOption);
+
+// The data folder is <executable dir>/../share/qv217r-config unless QV217R_DATA_DIR names one;
+// the settings folder is --config-dir, else QV217R_CONFIG_DIR, else
+// $XDG_CONFIG_HOME/qv217r-config, else $HOME/.config/qv217r-config. Nullopt when no settings
+// folder can be named (no option, variables unset, no home).
+[[nodiscard]] std::optional<Folders> ResolveFolders(const FolderInputs& inputs);
+
+// Creates the folder and its parents when missing; true when it exists afterwards.
+[[nodiscard]] bool EnsureFolder(const std::filesystem::path& folder);
+
+}  // namespace qv

@@ -1,0 +1,140 @@
+#include "shell/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+struct ReadCase {
+  const char* name;
+  const char* text;
+  const char* section;
+  const char* key;
+  std::optional<std::string> expected;
+};
+
+TEST(IniFile, get_followsProfileFunctionSemantics) {
+  const ReadCase cases[] = {
+      {"plain", "[Setting]\nVID=3A5C\n", "Setting", "VID", "3A5C"},
+      {"section case", "[SETTING]\nVID=1\n", "setting", "VID", "1"},
+      {"key case", "[Setting]\nvid=2\n", "Setting", "ViD", "2"},
+      {"trimmed names and value", "  [ Setting ]  \n  VID  =   7  \n", "Setting", "VID", "7"},
+      {"double quotes", "[S]\nWWW=\"http://a b\"\n", "S", "WWW", "http://a b"},
+      {"single quotes", "[S]\nk='x'\n", "S", "k", "x"},
+      {"unmatched quote kept", "[S]\nk=\"x\n", "S", "k", "\"x"},
+      {"empty value", "[S]\nk=\n", "S", "k", ""},
+      {"equals in value", "[S]\nk=a=b\n", "S", "k", "a=b"},
+      {"first of two keys", "[S]\nk=1\nk=2\n", "S", "k", "1"},
+      {"first of two sections", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "1"},
+      {"key only in second section", "[S]\n[S]\nk=2\n", "S", "k", std::nullopt},
+      {"other section", "[A]\nk=1\n[B]\n", "B", "k", std::nullopt},
+      {"no section", "k=1\n", "S", "k", std::nullopt},
+      {"comment line", "[S]\n;k=1\n", "S", "k", std::nullopt},
+      {"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
+      {"byte order mark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
+      {"utf-8 value", "[S]\nname=Prof\xC3\xADl \xE4\xB8\xAD\n", "S", "name",
+       "Prof\xC3\xADl \xE4\xB8\xAD"},
+      {"no final newline", "[S]\nk=v", "S", "k", "v"},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(IniFile::Parse(c.text).Get(c.section, c.key), c.expected) << c.name;
+  }
+}
+
+TEST(IniFile, keys_keepFileOrder) {
+  const IniFile ini = IniFile::Parse("[S]\nb=1\n; note\na=2\nC=3\n[T]\nz=0\n");
+  EXPECT_EQ(ini.Keys("s"), (std::vector<std::string>{"b", "a", "C"}));
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"S", "T"}));
+}
+
+struct WriteCase {
+  const char* name;
+  const char* before;
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+TEST(IniFile, set_changesOnlyWhatItWrites) {
+  const WriteCase cases[] = {
+      {"replace in place keeps comments and unknown keys",
+       "; top\n[Setting]\nX=1\nVID=0001 ; old\nY=2\n", "setting", "vid", "3A5C",
+       "; top\n[Setting]\nX=1\nVID=3A5C\nY=2\n"},
+      {"missing key follows the section's last key",
+       "[A]\nk=1\n\n; about B\n[B]\nm=2\n", "A", "new", "5",
+       "[A]\nk=1\nnew=5\n\n; about B\n[B]\nm=2\n"},
+      {"key of an empty section follows its header", "[A]\n[B]\nm=2\n", "A", "k", "1",
+       "[A]\nk=1\n[B]\nm=2\n"},
+      {"missing section at end of file", "[A]\nk=1\n", "Setting", "DPI", "-1",
+       "[A]\nk=1\n\n[Setting]\nDPI=-1\n"},
+      {"empty document", "", "Setting", "DPI", "3", "[Setting]\nDPI=3\n"},
+      {"crlf file stays crlf", "[S]\r\nk=1\r\n", "S", "j", "2", "[S]\r\nk=1\r\nj=2\r\n"},
+      {"byte order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2",
+       "\xEF\xBB\xBF[S]\nk=2\n"},
+  };
+  for (const WriteCase& c : cases) {
+    IniFile ini = IniFile::Parse(c.before);
+    ini.Set(c.section, c.key, c.value);
+    EXPECT_EQ(ini.Text(), c.after) << c.name;
+    EXPECT_EQ(IniFile::Parse(ini.Text()).Get(c.section, c.key), std::string(c.value)) << c.name;
+  }
+}
+
+class IniFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ini_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(IniFileOnDisk, load_missingFileIsEmptyAndSaveCreatesIt) {
+  const auto path = dir_ / "config.ini";
+  auto ini = IniFile::Load(path);
+  ASSERT_TRUE(ini.has_value());
+  EXPECT_TRUE(ini->Sections().empty());
+  ini->Set("Setting", "VID", "3A5C");
+  ASSERT_TRUE(ini->Save(path));
+  EXPECT_EQ(Read(path), "[Setting]\nVID=3A5C\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+      << "no temporary file is left behind";
+}
+
+TEST_F(IniFileOnDisk, save_roundTripsUntouchedTextByteForByte) {
+  const auto path = dir_ / "skin.ini";
+  const std::string text = "; skin\r\n[Main]\r\n  Name = \"x y\"  \r\n\r\n[Other]\r\nk=1\r\n";
+  std::ofstream(path, std::ios::binary) << text;
+  auto ini = IniFile::Load(path);
+  ASSERT_TRUE(ini.has_value());
+  ASSERT_TRUE(ini->Save(path));
+  EXPECT_EQ(Read(path), text);
+}
+
+TEST_F(IniFileOnDisk, save_intoMissingFolderFailsAndLeavesNothing) {
+  IniFile ini;
+  ini.Set("S", "k", "1");
+  EXPECT_FALSE(ini.Save(dir_ / "missing" / "x.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
+}  // namespace
+}  // namespace qv
