@@ -1,0 +1,202 @@
+#include "platform/qt/qt_top_level_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+
+#include <optional>
+
+namespace qv {
+
+// The widget behind an image view. Paints from the caller's buffer: QImage only wraps it.
+class QtImageView::Surface final : public QWidget {
+ public:
+  explicit Surface(QWidget* owner) : QWidget(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    show();
+  }
+
+  void SetPicture(const PictureView& picture) {
+    image_ = QImage(picture.bits, picture.width, picture.height, picture.stride,
+                    QImage::Format_BGR888);
+    resize(picture.width, picture.height);
+    update();
+  }
+
+  std::function<void(ImageMouseEvent, int, int)> handler;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (image_.isNull()) return;
+    QPainter painter(this);
+    const QRect area = event->rect() & image_.rect();
+    painter.drawImage(area.topLeft(), image_, area);
+  }
+  void mousePressEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Down, event); }
+  void mouseMoveEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Move, event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Up, event); }
+
+ private:
+  void Report(ImageMouseEvent kind, QMouseEvent* event) {
+    if (!handler) return;
+    const QPoint at = event->position().toPoint();
+    // Copied: the handler may replace itself.
+    auto current = handler;
+    current(kind, at.x(), at.y());
+  }
+
+  QImage image_;
+};
+
+QtImageView::QtImageView(QWidget* owner) : widget_(new Surface(owner)) {}
+
+QtImageView::~QtImageView() { delete widget_; }
+
+QWidget* QtImageView::Widget() const { return widget_; }
+
+void QtImageView::SetPicture(const PictureView& picture) { widget_->SetPicture(picture); }
+
+void QtImageView::Changed(const PixelRect& area) {
+  widget_->update(QRect(area.left, area.top, area.Width(), area.Height()));
+}
+
+void QtImageView::Move(PixelPoint topLeft) { widget_->move(topLeft.x, topLeft.y); }
+
+PixelPoint QtImageView::Position() const {
+  return {.x = widget_->pos().x(), .y = widget_->pos().y()};
+}
+
+void QtImageView::BringToFront() { widget_->raise(); }
+
+void QtImageView::SetMouseHandler(std::function<void(ImageMouseEvent, int, int)> handler) {
+  widget_->handler = std::move(handler);
+}
+
+bool QtImageView::UnderCursor() const {
+  return QApplication::widgetAt(QCursor::pos()) == widget_;
+}
+
+class QtTopLevelWindow::Frame final : public QWidget {
+ public:
+  Frame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+
+  std::function<bool()> closeHandler;
+  QEventLoop* modalLoop = nullptr;
+  std::optional<int> modalResult;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (closeHandler && !closeHandler()) {
+      event->ignore();
+      return;
+    }
+    event->accept();
+    if (modalLoop != nullptr) modalLoop->quit();
+  }
+};
+
+QtTopLevelWindow::QtTopLevelWindow() : widget_(std::make_unique<Frame>()) {}
+
+QtTopLevelWindow::~QtTopLevelWindow() = default;
+
+QWidget* QtTopLevelWindow::Widget() const { return widget_.get(); }
+
+PixelRect QtTopLevelWindow::Bounds() const {
+  const QRect r = widget_->geometry();
+  return {.left = r.x(), .top = r.y(), .right = r.x() + r.width(), .bottom = r.y() + r.height()};
+}
+
+void QtTopLevelWindow::SetBounds(const PixelRect& bounds) {
+  widget_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+}
+
+PixelSize QtTopLevelWindow::ScreenSize() const {
+  const QScreen* screen = widget_->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  return {.width = screen->size().width(), .height = screen->size().height()};
+}
+
+void QtTopLevelWindow::SetShape(const WindowRegion* region) {
+  if (region == nullptr) {
+    widget_->clearMask();
+  } else {
+    QRegion shape;
+    for (const PixelRect& r : region->rects) {
+      shape += QRect(r.left, r.top, r.Width(), r.Height());
+    }
+    // Without a compositor only a mask shapes a window; its edges are hard.
+    widget_->setMask(shape);
+  }
+  widget_->update();
+}
+
+bool QtTopLevelWindow::IsForeground() const { return widget_->isActiveWindow(); }
+
+std::unique_ptr<ImageView> QtTopLevelWindow::CreateImageView() {
+  auto view = std::make_unique<QtImageView>(widget_.get());
+  view->BringToFront();
+  return view;
+}
+
+void QtTopLevelWindow::SetTitle(const std::string& title) {
+  widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+void QtTopLevelWindow::Show() { widget_->show(); }
+
+void QtTopLevelWindow::Hide() { widget_->hide(); }
+
+bool QtTopLevelWindow::Visible() const { return widget_->isVisible(); }
+
+void QtTopLevelWindow::Minimize() { widget_->showMinimized(); }
+
+bool QtTopLevelWindow::BringToForeground() {
+  if (widget_->isMinimized()) widget_->showNormal();
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+  return widget_->isActiveWindow();
+}
+
+void QtTopLevelWindow::SetEnabled(bool enabled) {
+  widget_->setEnabled(enabled);
+  if (enabled) {
+    widget_->unsetCursor();
+  } else {
+    widget_->setCursor(Qt::WaitCursor);
+  }
+}
+
+int QtTopLevelWindow::RunModal(int closedResult) {
+  QEventLoop loop;
+  widget_->modalLoop = &loop;
+  widget_->modalResult.reset();
+  widget_->setWindowModality(Qt::ApplicationModal);
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+  loop.exec();
+  widget_->modalLoop = nullptr;
+  widget_->hide();
+  widget_->setWindowModality(Qt::NonModal);
+  return widget_->modalResult.value_or(closedResult);
+}
+
+void QtTopLevelWindow::EndModal(int result) {
+  widget_->modalResult = result;
+  if (widget_->modalLoop != nullptr) widget_->modalLoop->quit();
+}
+
+void QtTopLevelWindow::SetCloseHandler(std::function<bool()> handler) {
+  widget_->closeHandler = std::move(handler);
+}
+
+}  // namespace qv

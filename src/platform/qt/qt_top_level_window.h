@@ -1,0 +1,79 @@
+#pragma once
+// Frameless top-level windows that carry skins, and the image controls on them. The picture
+// of an image control is painted straight from the skin's own 24-bit buffer.
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "platform/image_view.h"
+#include "platform/top_level_window.h"
+
+namespace qv {
+
+class QtImageView final : public ImageView {
+ public:
+  explicit QtImageView(QWidget* owner);
+  ~QtImageView() override;
+  QtImageView(const QtImageView&) = delete;
+  QtImageView& operator=(const QtImageView&) = delete;
+
+  void SetPicture(const PictureView& picture) override;
+  void Changed(const PixelRect& area) override;
+  void Move(PixelPoint topLeft) override;
+  [[nodiscard]] PixelPoint Position() const override;
+  void BringToFront() override;
+  void SetMouseHandler(std::function<void(ImageMouseEvent, int x, int y)> handler) override;
+  [[nodiscard]] bool UnderCursor() const override;
+
+  [[nodiscard]] QWidget* Widget() const;
+
+ private:
+  class Surface;
+  // Owned by the owner window's widget tree; gone when that window went first.
+  QPointer<Surface> widget_;
+};
+
+class QtTopLevelWindow final : public TopLevelWindow {
+ public:
+  QtTopLevelWindow();
+  ~QtTopLevelWindow() override;
+  QtTopLevelWindow(const QtTopLevelWindow&) = delete;
+  QtTopLevelWindow& operator=(const QtTopLevelWindow&) = delete;
+
+  [[nodiscard]] PixelRect Bounds() const override;
+  void SetBounds(const PixelRect& bounds) override;
+  [[nodiscard]] PixelSize ScreenSize() const override;
+  void SetShape(const WindowRegion* region) override;
+  [[nodiscard]] bool IsForeground() const override;
+  [[nodiscard]] std::unique_ptr<ImageView> CreateImageView() override;
+
+  // Window life cycle for the application's windows.
+  void SetTitle(const std::string& title);
+  void Show();
+  void Hide();
+  [[nodiscard]] bool Visible() const;
+  void Minimize();
+  // Raises the window and asks for the input focus; true when the window is active then.
+  [[nodiscard]] bool BringToForeground();
+  // A disabled window takes no input and shows the busy cursor.
+  void SetEnabled(bool enabled);
+  // Shows the window modal to the application until EndModal; returns EndModal's result, or
+  // `closedResult` when the window was closed otherwise.
+  [[nodiscard]] int RunModal(int closedResult);
+  void EndModal(int result);
+  // Asked on every close request; true lets the window close (hide).
+  void SetCloseHandler(std::function<bool()> handler);
+
+  // For native controls placed on the window.
+  [[nodiscard]] QWidget* Widget() const;
+
+ private:
+  class Frame;
+  std::unique_ptr<Frame> widget_;
+};
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// The notification-area icon on QSystemTrayIcon.
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+#include <vector>
+
+#include "platform/tray_icon.h"
+
+namespace qv {
+
+class QtPopupMenu;
+
+class QtTrayIcon final : public TrayIcon {
+ public:
+  QtTrayIcon();
+
+  [[nodiscard]] bool HostAvailable() const override;
+  [[nodiscard]] std::optional<int> LoadImage(const std::string& icoPath) override;
+  void ShowImage(int image) override;
+  void UseAsApplicationIcon(int image) override;
+  void SetHint(const std::string& text) override;
+  void SetMenu(PopupMenu* menu) override;
+  void SetVisible(bool visible) override;
+  [[nodiscard]] bool Visible() const override;
+  void SetMouseEnabled(bool enabled) override;
+  void SetTriggerHandler(std::function<void()> handler) override;
+  void SetDoubleClickHandler(std::function<void()> handler) override;
+
+  [[nodiscard]] const QSystemTrayIcon& Icon() const { return icon_; }
+
+ private:
+  void Activated(QSystemTrayIcon::ActivationReason reason);
+  void AttachMenu();
+
+  QSystemTrayIcon icon_;
+  std::vector<QIcon> images_;
+  QtPopupMenu* menu_ = nullptr;
+  bool mouseEnabled_ = true;
+  std::function<void()> trigger_;
+  std::function<void()> doubleClick_;
+};
+
+}  // namespace qv
