@@ -1,0 +1,165 @@
+#include "profiles/profile_files.h"
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/file_replace.h"
+
+namespace qv {
+namespace {
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kProfileCount; }
+
+// The slots an operation covers: all five for a negative slot, none above 4.
+struct SlotRange {
+  int first;
+  int last;
+};
+SlotRange SlotsOf(int slot) {
+  if (slot < 0) return {0, kProfileCount - 1};
+  if (slot >= kProfileCount) return {0, -1};
+  return {slot, slot};
+}
+
+// Reads exactly one record's bytes; nullopt when the file is shorter or longer.
+std::optional<ProfileRecord> ReadImage(const std::filesystem::path& path,
+                                       ProfileFileStatus& status) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    status = ProfileFileStatus::Missing;
+    return std::nullopt;
+  }
+  if (size != ProfileRecord::kSize) {
+    status = ProfileFileStatus::WrongLength;
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    status = ProfileFileStatus::Missing;
+    return std::nullopt;
+  }
+  // One byte more than a record: the file may have grown since its size was taken.
+  std::string buffer(ProfileRecord::kSize + 1, '\0');
+  in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (in.gcount() != static_cast<std::streamsize>(ProfileRecord::kSize)) {
+    status = ProfileFileStatus::WrongLength;
+    return std::nullopt;
+  }
+  ProfileRecord record;
+  for (std::size_t i = 0; i < ProfileRecord::kSize; ++i) {
+    record.Bytes()[i] = static_cast<std::uint8_t>(buffer[i]);
+  }
+  return record;
+}
+
+}  // namespace
+
+const char* ProfileFileStatusText(ProfileFileStatus status) {
+  switch (status) {
+    case ProfileFileStatus::Valid:
+      return "valid";
+    case ProfileFileStatus::Missing:
+      return "the file cannot be read";
+    case ProfileFileStatus::WrongLength:
+      return "the file is not 1811 bytes long";
+    case ProfileFileStatus::BadChecksum:
+      return "the checksum does not match";
+  }
+  return "unknown";
+}
+
+ProfileFileRead ReadProfileFile(const std::filesystem::path& path) {
+  ProfileFileRead result;
+  auto image = ReadImage(path, result.status);
+  if (!image) return result;
+  if (!ChecksumVerifies(*image)) {
+    result.status = ProfileFileStatus::BadChecksum;
+    return result;
+  }
+  result.status = ProfileFileStatus::Valid;
+  result.record = *image;
+  return result;
+}
+
+std::optional<ProfileRecord> InspectProfileFile(const std::filesystem::path& path) {
+  ProfileFileStatus status = ProfileFileStatus::Missing;
+  return ReadImage(path, status);
+}
+
+bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record) {
+  StoreChecksum(record);
+  const std::string bytes(record.Bytes().begin(), record.Bytes().end());
+  return ReplaceFileContent(path, bytes);
+}
+
+void ProfileStore::SetCurrentProfile(int slot) {
+  if (ValidSlot(slot)) current_ = slot;
+}
+
+bool ProfileStore::SetActiveProfile(int slot) {
+  return qv::SetActiveProfile(settings_, slot, current_);
+}
+
+std::filesystem::path ProfileStore::ProfileFilePath(int slot) const {
+  return settings_.folders.ProfileFolder() / ("Default" + std::to_string(slot + 1) + ".pro");
+}
+
+SettingsResult ProfileStore::Load(int slot) {
+  BusyScope busy(*this);
+  const SlotRange range = SlotsOf(slot);
+  if (range.first > range.last) return {};
+  for (int s = range.first; s <= range.last; ++s) LoadSlot(s);
+  SettingsResult dpi = LoadCurrentDpi(settings_);
+  const int level = settings_.lastReportedDpi;
+  const int active = settings_.activeProfile;
+  if (dpi.Ok() && level >= 0 && level < kDpiLevelCount && ValidSlot(active)) {
+    table_[static_cast<std::size_t>(active)].SetSelectedLevel(static_cast<std::uint8_t>(level));
+  }
+  if (ValidSlot(active)) current_ = active;
+  return dpi;
+}
+
+void ProfileStore::LoadSlot(int slot) {
+  const ProfileFileRead read = ReadProfileFile(ProfileFilePath(slot));
+  if (read.record) {
+    table_[static_cast<std::size_t>(slot)] = *read.record;
+    return;
+  }
+  ResetProfiles(table_, slot);
+  // A file that cannot be repaired now is repaired at the next load.
+  (void)SaveSlot(slot);
+}
+
+bool ProfileStore::Save(int slot) {
+  BusyScope busy(*this);
+  const SlotRange range = SlotsOf(slot);
+  bool all = true;
+  for (int s = range.first; s <= range.last; ++s) all = SaveSlot(s) && all;
+  return all;
+}
+
+bool ProfileStore::SaveSlot(int slot) {
+  BusyScope busy(*this);
+  if (!EnsureFolder(settings_.folders.ProfileFolder())) return false;
+  return WriteProfileFile(ProfileFilePath(slot), table_[static_cast<std::size_t>(slot)]);
+}
+
+void ProfileStore::Reset(int slot) {
+  BusyScope busy(*this);
+  ResetProfiles(table_, slot);
+}
+
+bool ProfileStore::Export(const std::filesystem::path& path) {
+  return WriteProfileFile(path, Current());
+}
+
+ProfileFileStatus ProfileStore::Import(const std::filesystem::path& path) {
+  const ProfileFileRead read = ReadProfileFile(path);
+  if (read.record) Current() = *read.record;
+  return read.status;
+}
+
+}  // namespace qv

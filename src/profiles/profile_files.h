@@ -1,0 +1,101 @@
+#pragma once
+// The five profiles in memory with their files Default1.pro .. Default5.pro in the config/
+// folder of the settings folder, and the export and import of single profiles. A profile file
+// is the 1811-byte record image and nothing else.
+
+#include <filesystem>
+#include <optional>
+
+#include "profiles/profile_record.h"
+#include "shell/settings.h"
+
+namespace qv {
+
+enum class ProfileFileStatus {
+  Valid,
+  Missing,      // no such file, or it cannot be opened
+  WrongLength,  // not exactly 1811 bytes
+  BadChecksum,  // the stored checksum does not match the bytes
+};
+
+[[nodiscard]] const char* ProfileFileStatusText(ProfileFileStatus status);
+
+struct ProfileFileRead {
+  ProfileFileStatus status = ProfileFileStatus::Missing;
+  std::optional<ProfileRecord> record;  // only for a valid file
+};
+
+// Checks the length before reading anything, then the checksum.
+[[nodiscard]] ProfileFileRead ReadProfileFile(const std::filesystem::path& path);
+// The raw image of a file of the right length whatever its checksum, for showing what a
+// damaged file holds; never for use as a profile.
+[[nodiscard]] std::optional<ProfileRecord> InspectProfileFile(const std::filesystem::path& path);
+// Stores the record's checksum, then replaces the file in one step.
+[[nodiscard]] bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record);
+
+// The profile table and the slot being edited. The slot last applied to the mouse is the
+// setting "CurrentProfile" and stays in Settings.
+class ProfileStore {
+ public:
+  explicit ProfileStore(Settings& settings) : settings_(settings) {}
+
+  [[nodiscard]] ProfileTable& Table() { return table_; }
+  [[nodiscard]] const ProfileTable& Table() const { return table_; }
+  [[nodiscard]] ProfileRecord& Current() { return table_[static_cast<std::size_t>(current_)]; }
+  [[nodiscard]] const ProfileRecord& Current() const {
+    return table_[static_cast<std::size_t>(current_)];
+  }
+
+  [[nodiscard]] int CurrentProfile() const { return current_; }
+  // Slots outside 0..4 are ignored.
+  void SetCurrentProfile(int slot);
+  [[nodiscard]] int ActiveProfile() const { return settings_.activeProfile; }
+  // Makes a slot the active one and writes it to config.ini; negative means the current slot.
+  [[nodiscard]] bool SetActiveProfile(int slot);
+
+  // True while profiles are loaded, saved, reset or downloaded; device reports then leave the
+  // records alone. Scopes nest: each restores the value it found.
+  [[nodiscard]] bool Busy() const { return busy_; }
+  class BusyScope {
+   public:
+    explicit BusyScope(ProfileStore& store) : store_(store), previous_(store.busy_) {
+      store_.busy_ = true;
+    }
+    ~BusyScope() { store_.busy_ = previous_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    ProfileStore& store_;
+    bool previous_;
+  };
+
+  [[nodiscard]] std::filesystem::path ProfileFilePath(int slot) const;
+
+  // Loads one slot, or all five when negative (a slot above 4 does nothing). A missing or
+  // invalid file gives the slot its defaults and is rewritten with them. Then the level last
+  // reported by the mouse becomes the active profile's selected level, and the active slot
+  // becomes the current one. Fails only on a currentDpi.ini value that is not an integer; the
+  // profiles are loaded all the same.
+  SettingsResult Load(int slot);
+  // Saves one slot, or all five when negative. False when a file could not be written (the
+  // other slots are still written).
+  [[nodiscard]] bool Save(int slot);
+  // Resets one slot, or all five when negative, in memory only.
+  void Reset(int slot);
+  // Writes the current profile to a file of the user's choice.
+  [[nodiscard]] bool Export(const std::filesystem::path& path);
+  // Replaces the current profile by a valid file's record; anything else changes nothing.
+  [[nodiscard]] ProfileFileStatus Import(const std::filesystem::path& path);
+
+ private:
+  [[nodiscard]] bool SaveSlot(int slot);
+  void LoadSlot(int slot);
+
+  Settings& settings_;
+  ProfileTable table_{};
+  int current_ = 0;
+  bool busy_ = false;
+};
+
+}  // namespace qv
