@@ -18,8 +18,7 @@ class KeyNames {
 
   // The scan code of a virtual-key code, for the multimedia keys that some software injects
   // without one; 0 when the layout has none. Only the Windows hook delivers virtual-key codes.
-  [[nodiscard]] virtual std::uint32_t ScanCodeOfVirtualKey(std::uint32_t virtualKey) const {
-    (void)virtualKey;
+  [[nodiscard]] virtual std::uint32_t ScanCodeOfVirtualKey(std::uint32_t /*virtualKey*/) const {
     return 0;
   }
 };
