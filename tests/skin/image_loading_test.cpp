@@ -1,0 +1,264 @@
+// Windows bitmaps of every depth and JPEG files read into 24-bit pictures; broken files count
+// as absent.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "skin/skin_fakes.h"
+#include "skin/skin_image.h"
+
+namespace qv {
+namespace {
+
+using test::BmpImage;
+using test::BmpOptions;
+using test::SkinFolder;
+
+// Four colours that survive every depth exactly (5-bit channels hold multiples of 8 with the
+// low bits replicated, so use 0 and 255 only).
+BmpImage FourColours(int w, int h) {
+  const std::uint32_t colours[] = {0x000000, 0xFFFFFF, 0x0000FF, 0xFF00FF};
+  BmpImage img = BmpImage::Filled(w, h, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) img.At(x, y) = colours[(x + 2 * y) % 4];
+  }
+  return img;
+}
+
+void ExpectPicture(const Bitmap& b, BmpImage img) {
+  ASSERT_EQ(b.Width(), img.width);
+  ASSERT_EQ(b.Height(), img.height);
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      ASSERT_EQ(b.Pixel(x, y), img.At(x, y)) << "at " << x << "," << y;
+    }
+  }
+}
+
+struct DepthCase {
+  const char* name;
+  BmpOptions options;
+  bool twoColours;
+};
+
+TEST(SkinImage, load_everyDepthAndOrientation_givesSamePixels) {
+  const DepthCase cases[] = {
+      {"1 bit", {.bitCount = 1}, true},
+      {"4 bits", {.bitCount = 4}, false},
+      {"8 bits", {.bitCount = 8}, false},
+      {"8 bits top-down", {.bitCount = 8, .topDown = true}, false},
+      {"8 bits RLE", {.bitCount = 8, .rle8 = true}, false},
+      {"16 bits 5-5-5", {.bitCount = 16}, false},
+      {"16 bits 5-6-5", {.bitCount = 16, .bitfields565 = true}, false},
+      {"24 bits", {.bitCount = 24}, false},
+      {"24 bits top-down", {.bitCount = 24, .topDown = true}, false},
+      {"32 bits", {.bitCount = 32}, false},
+      {"8 bits core header", {.bitCount = 8, .coreHeader = true}, false},
+  };
+  SkinFolder folder;
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Odd widths exercise row padding.
+    BmpImage img = FourColours(7, 5);
+    if (c.twoColours) {
+      for (auto& p : img.pixels) p = p == 0 || p == 0x0000FF ? 0 : 0xFFFFFF;
+    }
+    folder.WriteBmp("pic.bmp", img, c.options);
+    const auto loaded = LoadSkinImage(folder.Path() / "pic.bmp");
+    ASSERT_TRUE(loaded);
+    ExpectPicture(*loaded, img);
+    EXPECT_EQ(loaded->Stride() % 4, 0);
+  }
+}
+
+TEST(SkinImage, load_rleWithDeltaAndAbsoluteRuns_paintsThem) {
+  // 4x3 palette picture: delta over the first pixel, an absolute run of 3, end of bitmap
+  // before the other rows: unpainted pixels take index 0.
+  std::vector<std::uint8_t> bmp = test::EncodeBmp(BmpImage::Filled(4, 3, 0x0000FF),
+                                                  {.bitCount = 8, .rle8 = true});
+  const std::uint32_t off = bmp[10] | bmp[11] << 8;
+  bmp.resize(off);
+  // Palette index 1 := green.
+  bmp[54 + 4] = 0x00;
+  bmp[54 + 5] = 0xFF;
+  bmp[54 + 6] = 0x00;
+  const std::uint8_t stream[] = {0, 2, 1, 0, 0, 3, 1, 0, 1, 0, 0, 1};
+  bmp.insert(bmp.end(), std::begin(stream), std::end(stream));
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "rle.bmp", bmp));
+  const auto b = LoadSkinImage(folder.Path() / "rle.bmp");
+  ASSERT_TRUE(b);
+  const std::uint32_t red = 0x0000FF, green = 0x00FF00;
+  // The bottom row is the file's first: red, green, red, green.
+  EXPECT_EQ(b->Pixel(0, 2), red);
+  EXPECT_EQ(b->Pixel(1, 2), green);
+  EXPECT_EQ(b->Pixel(2, 2), red);
+  EXPECT_EQ(b->Pixel(3, 2), green);
+  EXPECT_EQ(b->Pixel(0, 0), red);
+}
+
+std::vector<std::uint8_t> ValidBmp() { return test::EncodeBmp(FourColours(16, 16), {.bitCount = 24}); }
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST(SkinImage, load_brokenBitmaps_countAsAbsent) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"truncated pixels", [](auto& b) { b.resize(b.size() - 1); }},
+      {"truncated header", [](auto& b) { b.resize(30); }},
+      {"empty file", [](auto& b) { b.clear(); }},
+      {"no signature", [](auto& b) { b[0] = 'X'; }},
+      {"huge width", [](auto& b) { Put32(b, 18, 0x7FFFFFFF); }},
+      {"huge height", [](auto& b) { Put32(b, 22, 0x40000000); }},
+      {"top-down minimum height", [](auto& b) { Put32(b, 22, 0x80000000u); }},
+      {"zero width", [](auto& b) { Put32(b, 18, 0); }},
+      {"pixel offset past end", [](auto& b) { Put32(b, 10, 0xFFFFFFF0u); }},
+      {"header size past end", [](auto& b) { Put32(b, 14, 0x10000); }},
+      {"unknown depth", [](auto& b) { b[28] = 7; }},
+      {"unknown compression", [](auto& b) { b[30] = 9; }},
+      {"RLE8 on 24 bits", [](auto& b) { b[30] = 1; }},
+  };
+  SkinFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = ValidBmp();
+    c.damage(bytes);
+    ASSERT_TRUE(test::WriteBytes(folder.Path() / "bad.bmp", bytes));
+    EXPECT_FALSE(LoadSkinImage(folder.Path() / "bad.bmp"));
+  }
+}
+
+TEST(SkinImage, load_rleHeaderClaimingMorePixelsThanDataCanHold_isAbsent) {
+  auto bytes = test::EncodeBmp(BmpImage::Filled(4, 4, 0), {.bitCount = 8, .rle8 = true});
+  Put32(bytes, 18, 100000);
+  Put32(bytes, 22, 100000);
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "bomb.bmp", bytes));
+  EXPECT_FALSE(LoadSkinImage(folder.Path() / "bomb.bmp"));
+}
+
+TEST(SkinImage, load_palettedWithFewerEntries_mapsMissingIndicesToBlack) {
+  // A 2-entry palette (biClrUsed = 2) but a pixel of index 200.
+  auto bytes = test::EncodeBmp(BmpImage::Filled(4, 1, 0xFFFFFF), {.bitCount = 8});
+  // Rebuild with clrUsed = 2 and the pixel data moved up.
+  const std::size_t off = 54 + 256 * 4;
+  const std::size_t header = 54 + 8;
+  std::vector<std::uint8_t> b(header + (bytes.size() - off));
+  std::copy(bytes.begin(), bytes.begin() + header, b.begin());
+  std::copy(bytes.begin() + static_cast<long>(off), bytes.end(), b.begin() + header);
+  Put32(b, 46, 2);
+  Put32(b, 10, static_cast<std::uint32_t>(header));
+  b[b.size() - 4] = 200;
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "p.bmp", b));
+  const auto pic = LoadSkinImage(folder.Path() / "p.bmp");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->Pixel(0, 0), 0x000000u);
+  EXPECT_EQ(pic->Pixel(1, 0), 0xFFFFFFu);
+}
+
+std::vector<std::uint8_t> CompressJpeg(int w, int h, std::uint32_t colour, int components = 3) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = components;
+  c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * components);
+  for (int x = 0; x < w; ++x) {
+    if (components == 3) {
+      row[3 * x] = static_cast<std::uint8_t>(colour);
+      row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
+    } else {
+      row[x] = static_cast<std::uint8_t>(colour);
+    }
+  }
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+bool Near(Colour a, Colour b) {
+  for (int s = 0; s < 24; s += 8) {
+    if (std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF)) > 3) return false;
+  }
+  return true;
+}
+
+TEST(SkinImage, load_jpeg_decodesColourAndGrey) {
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "a.jpg", CompressJpeg(33, 17, 0x3080C0)));
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "g.jpeg", CompressJpeg(8, 8, 0x80, 1)));
+  const auto colour = LoadSkinImage(folder.Path() / "a.jpg");
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(colour->Width(), 33);
+  EXPECT_EQ(colour->Height(), 17);
+  EXPECT_TRUE(Near(colour->Pixel(16, 8), 0x3080C0)) << std::hex << colour->Pixel(16, 8);
+  const auto grey = LoadSkinImage(folder.Path() / "g.jpeg");
+  ASSERT_TRUE(grey);
+  EXPECT_TRUE(Near(grey->Pixel(3, 3), 0x808080)) << std::hex << grey->Pixel(3, 3);
+}
+
+TEST(SkinImage, load_brokenJpeg_isAbsentAndProcessSurvives) {
+  auto good = CompressJpeg(64, 64, 0x102030);
+  SkinFolder folder;
+  std::vector<std::uint8_t> header(good.begin(), good.begin() + 20);
+  std::vector<std::uint8_t> lying = good;
+  // SOF0 height and width bytes: claim 65000 x 65000 on a tiny file.
+  for (std::size_t i = 0; i + 8 < lying.size(); ++i) {
+    if (lying[i] == 0xFF && lying[i + 1] == 0xC0) {
+      lying[i + 5] = lying[i + 7] = 0xFD;
+      lying[i + 6] = lying[i + 8] = 0xE8;
+      break;
+    }
+  }
+  const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'};
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "cut.jpg", header));
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "lying.jpg", lying));
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "garbage.jpg", garbage));
+  EXPECT_FALSE(LoadSkinImage(folder.Path() / "cut.jpg"));
+  EXPECT_FALSE(LoadSkinImage(folder.Path() / "lying.jpg"));
+  EXPECT_FALSE(LoadSkinImage(folder.Path() / "garbage.jpg"));
+}
+
+TEST(SkinImage, load_upperCaseJpgName_isReadAsBitmap) {
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "jpeg.JPG", CompressJpeg(8, 8, 0)));
+  folder.WriteBmp("bitmap.JPG", FourColours(3, 3));
+  EXPECT_FALSE(LoadSkinImage(folder.Path() / "jpeg.JPG"));
+  EXPECT_TRUE(LoadSkinImage(folder.Path() / "bitmap.JPG"));
+}
+
+TEST(SkinImage, load_missingOrEmptyName_isAbsent) {
+  SkinFolder folder;
+  EXPECT_FALSE(LoadSkinImage(folder.Path() / "missing.bmp"));
+  EXPECT_FALSE(LoadSkinImage(folder.Path()));
+  EXPECT_FALSE(LoadSkinImage(""));
+}
+
+}  // namespace
+}  // namespace qv
