@@ -1,0 +1,205 @@
+#include "pictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "glyphs.h"
+#include "mouse_shapes.h"
+#include "paint_decor.h"
+#include "palette.h"
+
+namespace skingen {
+namespace {
+
+const MouseShape& MouseOf(int variant) {
+  return variant == 1 ? SecondVariantMouse() : FirstVariantMouse();
+}
+
+QImage Canvas(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient back(0, 0, 0, size.height());
+  back.setColorAt(0, palette::kPanel.lighter(115));
+  back.setColorAt(1, palette::kPanel.darker(130));
+  p.fillRect(image.rect(), back);
+  return image;
+}
+
+void DrawFrame(QPainter& p, QSize size) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(palette::kPanelEdge, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolygon(Chamfered(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 6));
+}
+
+}  // namespace
+
+QImage MousePicture(int variant) {
+  QImage image = Canvas(kMousePicture);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  QRadialGradient floor(QPointF(110, 118), 95);
+  QColor glow = palette::kHighlight;
+  glow.setAlpha(70);
+  floor.setColorAt(0, glow);
+  floor.setColorAt(1, QColor(0, 0, 0, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(floor);
+  p.drawEllipse(QPointF(110, 118), 100, 26);
+  p.save();
+  p.translate(110, 72);
+  p.rotate(variant == 1 ? 74 : 68);
+  p.scale(0.4, 0.4);
+  p.translate(-110, -180);
+  DrawMouse(p, MouseOf(variant), State::Normal, false);
+  QColor rim = palette::kHighlight;
+  rim.setAlpha(150);
+  p.setPen(QPen(rim, 3));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(MouseOf(variant).body);
+  p.restore();
+  DrawFrame(p, kMousePicture);
+  return image;
+}
+
+QImage WebPicture(int variant) {
+  QImage image = Canvas(kBannerPicture);
+  QPainter p(&image);
+  DrawGlyph(p, Glyph::Globe, QRectF(10, 8, 28, 28), palette::kHighlight, 1.6);
+  DrawLogo(p, QPointF(50, 14), 16);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(palette::kHighlight.darker(150), 1));
+  for (int i = 0; i < (variant == 1 ? 3 : 2); ++i) {
+    const qreal x = 170 + i * 12;
+    p.drawPolyline(QPolygonF({{x, 15}, {x + 7, 22}, {x, 29}}));
+  }
+  DrawFrame(p, kBannerPicture);
+  return image;
+}
+
+QImage HintPicture(int variant) {
+  QImage image = Canvas(kBannerPicture);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // The receiver, its signal, and the mouse it talks to.
+  p.setPen(QPen(palette::kText, 1.4));
+  p.setBrush(palette::kControl);
+  p.drawRect(QRectF(14, 16, 22, 12));
+  p.drawRect(QRectF(36, 18.5, 8, 7));
+  p.setPen(QPen(palette::kHighlight, 1.6));
+  p.setBrush(Qt::NoBrush);
+  for (int i = 0; i < 3; ++i) {
+    const qreal r = 8 + i * 7;
+    p.drawArc(QRectF(58 - r, 22 - r, 2 * r, 2 * r), -40 * 16, 80 * 16);
+  }
+  p.setPen(QPen(palette::kPanelEdge, 1, Qt::DashLine));
+  p.drawLine(QPointF(90, 22), QPointF(150, 22));
+  p.save();
+  p.translate(182, 22);
+  p.rotate(90);
+  p.scale(0.095, 0.095);
+  p.translate(-110, -180);
+  DrawMouse(p, MouseOf(variant), State::Over, false);
+  p.restore();
+  DrawFrame(p, kBannerPicture);
+  return image;
+}
+
+void DrawPicture(QPainter& p, const std::string& control, const QRect& rect, int variant) {
+  if (control == "MouseImage") p.drawImage(rect.topLeft(), MousePicture(variant));
+  if (control == "WebImage") p.drawImage(rect.topLeft(), WebPicture(variant));
+  if (control == "HintImage") p.drawImage(rect.topLeft(), HintPicture(variant));
+}
+
+namespace {
+
+// The up thumb's outline: a pointer 15 x 22 with a one-pixel margin of key colour.
+QPainterPath UpThumbShape() {
+  QPainterPath path;
+  path.addPolygon(QPolygonF({{7.5, 1}, {14, 7.5}, {14, 21}, {1, 21}, {1, 7.5}}));
+  path.closeSubpath();
+  return path;
+}
+
+// The thumb drawn over a dark groove, then every pixel less than half covered becomes key.
+QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled) {
+  QImage cover(size, QImage::Format_ARGB32_Premultiplied);
+  cover.fill(Qt::transparent);
+  QImage art(size, QImage::Format_RGB32);
+  art.fill(palette::kField);
+  {
+    QPainter p(&art);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient metal(shape.boundingRect().topLeft(), shape.boundingRect().bottomRight());
+    metal.setColorAt(0, enabled ? QColor(214, 222, 228) : QColor(84, 90, 96));
+    metal.setColorAt(1, enabled ? QColor(116, 126, 136) : QColor(52, 57, 62));
+    p.setPen(QPen(enabled ? palette::kHighlight : palette::kDisabledEdge, 1));
+    p.setBrush(metal);
+    p.drawPath(shape);
+    p.setPen(QPen(enabled ? palette::kHighlight : palette::kDisabledInk, 1.5));
+    const QRectF box = shape.boundingRect();
+    if (box.height() > box.width()) {
+      p.drawLine(QPointF(box.center().x(), box.top() + 8), QPointF(box.center().x(), box.bottom() - 4));
+    } else {
+      p.drawLine(QPointF(box.left() + 8, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+    }
+  }
+  {
+    QPainter p(&cover);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillPath(shape, Qt::black);
+  }
+  QImage out(size, QImage::Format_RGB888);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      const bool inside = qAlpha(cover.pixel(x, y)) >= 128;
+      out.setPixelColor(x, y, inside ? art.pixelColor(x, y) : palette::kThumbKey);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QImage Thumb(int direction, bool enabled) {
+  const QPainterPath up = UpThumbShape();
+  QTransform turn;
+  QSize size(15, 22);
+  switch (direction) {
+    case 1: turn = QTransform(1, 0, 0, -1, 0, 22); break;               // down
+    case 2: turn = QTransform(0, 1, 1, 0, 0, 0); size = QSize(22, 15); break;   // left
+    case 3: turn = QTransform(0, 1, -1, 0, 22, 0); size = QSize(22, 15); break;  // right
+    default: break;
+  }
+  return KeyedThumb(turn.map(up), size, enabled);
+}
+
+QImage TrayIcon(int size, bool connected) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const qreal s = size / 16.0;
+  const QRectF body(3.5 * s, 0.5 * s, 9 * s, 15 * s);
+  const QColor fill = connected ? palette::kHighlight : QColor(128, 134, 140);
+  p.setPen(QPen(QColor(16, 20, 24), std::max(1.0, s)));
+  p.setBrush(fill);
+  p.drawRoundedRect(body, 4.2 * s, 4.2 * s);
+  p.setPen(QPen(QColor(16, 20, 24), std::max(1.0, 0.9 * s)));
+  p.drawLine(QPointF(body.left(), 6.5 * s), QPointF(body.right(), 6.5 * s));
+  p.drawLine(QPointF(8 * s, body.top()), QPointF(8 * s, 6.5 * s));
+  if (!connected) {
+    // A red no-entry badge in the lower right corner: the receiver is gone.
+    const QRectF badge(size - 9.5 * s, size - 9.5 * s, 9 * s, 9 * s);
+    p.setPen(QPen(QColor(16, 20, 24), std::max(1.0, 0.8 * s)));
+    p.setBrush(QColor(222, 44, 44));
+    p.drawEllipse(badge);
+    p.setPen(QPen(Qt::white, std::max(1.2, 1.6 * s), Qt::SolidLine, Qt::FlatCap));
+    const qreal d = 2.4 * s;
+    p.drawLine(badge.center() + QPointF(-d, -d), badge.center() + QPointF(d, d));
+    p.drawLine(badge.center() + QPointF(d, -d), badge.center() + QPointF(-d, d));
+  }
+  return image;
+}
+
+}  // namespace skingen

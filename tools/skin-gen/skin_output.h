@@ -1,0 +1,27 @@
+#pragma once
+// Turns window descriptions into the files of the skin folder.
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+#include "layout.h"
+
+namespace skingen {
+
+[[nodiscard]] QImage RenderState(const Window& window, State state);
+// The window's shape: white outside, black inside.
+[[nodiscard]] QImage RenderMask(const Window& window);
+
+// The description file's text.
+[[nodiscard]] std::string DescriptionText(const Window& window);
+
+// Each writer reports the first file it could not write, or an empty string.
+[[nodiscard]] QString WriteWindow(const Window& window, const QString& skinDir);
+[[nodiscard]] QString WriteThumbs(const QString& skinDir);
+[[nodiscard]] QString WriteProductPictures(const QString& skinDir);
+[[nodiscard]] QString WriteTrayIcons(const QString& dataDir);
+// The main window as it first opens: the frame with the first Buttons page in its place.
+[[nodiscard]] QString WritePreview(const std::vector<Window>& windows, const QString& path);
+
+}  // namespace skingen
