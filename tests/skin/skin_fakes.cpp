@@ -98,3 +98,32 @@ void SkinFolder::WriteThumbs(int w, int h, std::uint32_t colour, std::uint32_t k
 }
 
 }  // namespace qv::test
+
+#include "skin/skin_harness.h"
+
+namespace qv::test {
+
+SkinHarness::SkinHarness(const std::vector<std::string>& buttonPos, const std::string& screen) {
+  folder.WriteBmp("normal.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kNormal));
+  folder.WriteBmp("over.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kOver));
+  folder.WriteBmp("down.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kDown));
+  folder.WriteBmp("disable.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kDisable));
+  folder.WriteThumbs(kThumbW, kThumbH, kThumb, kThumbKey);
+  std::string ini = "[SCREEN]\n" + screen + "[BUTTONPOS]\n";
+  for (std::size_t i = 0; i < buttonPos.size(); ++i) {
+    ini += std::to_string(i + 1) + "=" + buttonPos[i] + "\n";
+  }
+  folder.Write("skin.ini", ini);
+  SkinPlatform platform;
+  platform.cursor = &cursor;
+  platform.text = &text;
+  platform.loop = &clock;
+  skin_ = TSkin::CreateSkin(platform, folder.Path(), "skin.ini", window,
+                            [this](TSkin& s, TSkinButton& c) {
+                              clicks.push_back(c.Name);
+                              if (onClick) onClick(s, c);
+                            },
+                            0, 0);
+}
+
+}  // namespace qv::test
