@@ -1,0 +1,195 @@
+// Building the main window's skins and giving their controls kinds and text styles.
+
+#include "pages/main_pages.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/text_renderer.h"
+
+namespace qv {
+namespace {
+
+constexpr Colour kGrey = 0xC0C0C0;
+constexpr Colour kHighlight = 0xD6D836;
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr int kAlignLeft = -1;
+constexpr int kAlignCentre = 0;
+constexpr int kAlignRight = 1;
+constexpr int kDeviceVariantTwo = 1;
+
+const std::array<PageInfo, kPageCount> kPageTable = {{
+    {"Buttons", "skin_main_control.ini", "skin_l_main_control.ini", 89},
+    {"Sensitivity", "skin_sensitivity.ini", "skin_sensitivity.ini", 90},
+    {"Macro", "", "", -1},
+    {"Mode Settings", "", "", -1},
+    {"Help", "skin_help_control.ini", "skin_help_control.ini", 91},
+}};
+
+// Grey at rest, highlighted under the mouse and when pressed.
+void SetButtonCaption(TSkin& skin, std::string_view name, int align, int size, bool fitText) {
+  skin.SetCaptionStates(name, u"", align, {size, kFontBold, kGrey}, {size, kFontBold, kHighlight},
+                        {size, kFontBold, kHighlight}, fitText);
+}
+
+void SetSensitivityCaption(TSkin& skin, std::string_view name) {
+  skin.SetCaption(name, u"", kAlignLeft, 10, kWhite, kFontBold, true, false, true);
+}
+
+}  // namespace
+
+const std::array<PageInfo, kPageCount>& Pages() { return kPageTable; }
+
+MainPages::MainPages(SkinPlatform platform, TopLevelWindow& owner,
+                     std::filesystem::path skinFolder)
+    : platform_(std::move(platform)), owner_(owner), skinFolder_(std::move(skinFolder)) {}
+
+MainPages::~MainPages() { DestroyMainSkins(); }
+
+TSkin* MainPages::PageSkin(int index) const {
+  if (index < 0 || index >= kPageCount) return nullptr;
+  return pageSkins_[static_cast<std::size_t>(index)].get();
+}
+
+void MainPages::DestroyMainSkins() {
+  for (auto& page : pageSkins_) page.reset();
+  mainSkin_.reset();
+}
+
+void MainPages::MainSkinsMouseLeave() {
+  if (mainSkin_) mainSkin_->SkinMouseLeave();
+  for (auto& page : pageSkins_) {
+    if (page) page->SkinMouseLeave();
+  }
+}
+
+bool MainPages::BuildPages(int deviceType, const PageHooks& hooks) {
+  DestroyMainSkins();
+  mainSkin_ = TSkin::CreateSkin(platform_, skinFolder_, kMainSkinFile, owner_, hooks.mainClick,
+                                0, 0);
+  if (!mainSkin_) return false;
+  mainSkin_->PlaceSkinWindow(PixelRect{}, false, kWhite);
+  if (!CreatePages(deviceType, hooks)) return false;
+
+  if (TSkin* page = PageSkin(kPageButtons)) SetUpButtonsPage(*page, hooks);
+  if (TSkin* page = PageSkin(kPageSensitivity)) SetUpSensitivityPage(*page);
+  if (TSkin* page = PageSkin(kPageHelp)) SetUpHelpPage(*page, deviceType);
+  SetUpMainSkin(*mainSkin_, deviceType, hooks);
+  currentPage_ = 0;
+  return mainSkin_ != nullptr;
+}
+
+bool MainPages::CreatePages(int deviceType, const PageHooks& hooks) {
+  const TSkinButton* position = mainSkin_->FindButton("Page position");
+  if (position == nullptr) return true;
+  const PixelPoint origin{position->BaseRect.left, position->BaseRect.top};
+  mainSkin_->SetButtonVisible("Page position", false);
+  for (int i = 0; i < kPageCount; ++i) {
+    const PageInfo& info = kPageTable[static_cast<std::size_t>(i)];
+    const std::string_view file = deviceType == kDeviceVariantTwo ? info.skinFile1 : info.skinFile;
+    if (file.empty()) continue;
+    auto page = TSkin::CreateSkin(platform_, skinFolder_, file, owner_,
+                                  hooks.pageClick[static_cast<std::size_t>(i)], origin.x,
+                                  origin.y);
+    if (!page) return false;
+    pageSkins_[static_cast<std::size_t>(i)] = std::move(page);
+  }
+  return true;
+}
+
+void MainPages::SetUpButtonsPage(TSkin& page, const PageHooks& hooks) {
+  if (hooks.wireButtonMenu) (void)hooks.wireButtonMenu();
+  for (int n = 1; n <= 7; ++n) {
+    const std::string button = "Btn" + std::to_string(n);
+    const std::string label = "BtnExt" + std::to_string(n);
+    page.LinkButton(button, label);
+    page.LinkButton(label, button);
+  }
+  for (int n = 1; n <= 7; ++n) {
+    SetButtonCaption(page, "Btn" + std::to_string(n), kAlignLeft, 12, false);
+    SetButtonCaption(page, "BtnExt" + std::to_string(n), kAlignLeft, 12, false);
+  }
+}
+
+void MainPages::SetUpSensitivityPage(TSkin& page) {
+  static constexpr std::string_view kChecks[] = {"DPICheck1", "DPICheck2", "DPICheck3",
+                                                 "DPICheck4", "DPICheck5", "DPICheck6"};
+  static constexpr std::string_view kModes[] = {"Mode1", "Mode2", "Mode3",
+                                                "Mode4", "Mode5", "Mode6"};
+  static constexpr std::string_view kRates[] = {"125Hz", "250Hz", "500Hz", "1000Hz"};
+  page.MakeCheckButtons(kChecks, -1);
+  page.MakeCheckButtons(kModes, 0);
+  for (int n = 1; n <= 6; ++n) page.MakeSlider("DPI" + std::to_string(n), 0, 2, 0, false, true, 0);
+  page.MakeCheckButtons(kRates, 1);
+  SetSensitivityCaption(page, "Caption Polling Rate");
+  page.MakeCheckButton("Enhance pointer precision", -1);
+  page.SetCaption("Enhance pointer precision", u"", kAlignLeft, 10, kWhite, kFontBold, false,
+                  false, true);
+  page.MakeSpin("Spin Pointer Speed", -5, 5, 0);
+  page.MakeSlider("Slider Pointer Speed", -5, 5, 0, false, true, 1);
+  SetSensitivityCaption(page, "Caption Pointer Speed");
+  page.MakeSpin("Spin Double Click Speed", 0, 10, 0);
+  page.MakeSlider("Slider Double Click Speed", 0, 10, 0, true, true, 1);
+  SetSensitivityCaption(page, "Caption Double Click Speed");
+  page.MakeSpin("Spin scroll speed", 1, 10, 3);
+  page.MakeSlider("Scroll speed", 1, 10, 3, false, true, 1);
+  page.MakeCheckButton("Radio one page", -1);
+  SetSensitivityCaption(page, "Caption Scroll speed");
+  for (std::string_view topic : {"Caption Scroll speed", "Caption Pointer Speed",
+                                 "Caption Double Click Speed"}) {
+    const std::string base(topic);
+    page.SetCaption(base + " slow", u"", kAlignLeft, 8, kWhite, 0, true, false, true);
+    page.SetCaption(base + " fast", u"", kAlignRight, 8, kWhite, 0, true, false, true);
+  }
+}
+
+void MainPages::SetUpHelpPage(TSkin& page, int deviceType) {
+  for (std::string_view name : {"Caption SwHw Information", "Firmware Version",
+                                "Software Version"}) {
+    page.SetCaption(name, u"", kAlignLeft, 14, kWhite, kFontBold, true, false, true);
+  }
+  LoadProductPictures(page, deviceType);
+}
+
+void MainPages::SetUpMainSkin(TSkin& main, int deviceType, const PageHooks& hooks) {
+  static constexpr std::string_view kNames[] = {"Profile 1 name", "Profile 2 name",
+                                                "Profile 3 name", "Profile 4 name",
+                                                "Profile 5 name"};
+  static constexpr std::string_view kProfiles[] = {"Profile1", "Profile2", "Profile3",
+                                                   "Profile4", "Profile5"};
+  main.SetButtonsEnabled(kNames, false);
+  main.MakeCheckButtons(kProfiles, 0);
+  for (std::string_view name : kProfiles) SetButtonCaption(main, name, kAlignCentre, 12, false);
+  for (const PageInfo& info : kPageTable) main.MakeCheckButton(info.tab, 1);
+  for (const PageInfo& info : kPageTable) SetButtonCaption(main, info.tab, kAlignCentre, 14, false);
+  for (int i = 0; i < kPageCount; ++i) {
+    if (!PageSkin(i)) main.SetButtonEnabled(kPageTable[static_cast<std::size_t>(i)].tab, false);
+  }
+  main.SetCaption("Software Version", u"", kAlignLeft, 8, kGrey, kFontBold, true, false, true);
+  for (std::string_view name : {"BUTTON_OK", "BUTTON_APPLY", "BUTTON_CANCEL"}) {
+    SetButtonCaption(main, name, kAlignCentre, 12, false);
+  }
+  for (std::string_view name : {"Reset", "Load", "Save"}) {
+    SetButtonCaption(main, name, kAlignLeft, 10, true);
+  }
+  main.SetCaption("Caption Game Profile", u"", kAlignLeft, 14, kHighlight, kFontBold, true, false,
+                  true);
+  SetButtonCaption(main, "Language", kAlignCentre, 12, false);
+  if (hooks.wireLanguageMenu) (void)hooks.wireLanguageMenu();
+  LoadProductPictures(main, deviceType);
+}
+
+void MainPages::LoadProductPictures(TSkin& skin, int deviceType) {
+  const bool second = deviceType == kDeviceVariantTwo;
+  const std::array<std::pair<std::string_view, std::string_view>, 3> pictures = {{
+      {"MouseImage", second ? "J58_Mouse.jpg" : "J52_Mouse.jpg"},
+      {"WebImage", second ? "J58_Web.jpg" : "J52_Web.jpg"},
+      {"HintImage", second ? "J58_Hint.jpg" : "J52_Hint.jpg"},
+  }};
+  for (const auto& [name, file] : pictures) {
+    skin.LoadButtonImages(name, skinFolder_, file, file, file, "", false);
+    skin.SetButtonVisible(name, false);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,85 @@
+#pragma once
+// The skins of the main window: the frame (MainSkin, with the profile buttons, page tabs and
+// command buttons) and the pages placed inside it, one in front at a time.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/top_level_window.h"
+#include "skin/skin.h"
+
+namespace qv {
+
+enum PageIndex : int {
+  kPageButtons = 0,
+  kPageSensitivity = 1,
+  kPageMacro = 2,
+  kPageModeSettings = 3,
+  kPageHelp = 4,
+  kPageCount = 5,
+};
+
+struct PageInfo {
+  std::string_view tab;        // the tab control of the MainSkin
+  std::string_view skinFile;   // device variant 0; empty: the page is not built
+  std::string_view skinFile1;  // device variant 1
+  int captionTextId;           // -1 for none
+};
+
+[[nodiscard]] const std::array<PageInfo, kPageCount>& Pages();
+
+inline constexpr std::string_view kMainSkinFile = "skin_config.ini";
+
+// What building asks of the rest of the main window: the click handlers of the skins and the
+// wiring of the two popup menus, each true when the menu had entries to wire.
+struct PageHooks {
+  SkinClickHandler mainClick;
+  std::array<SkinClickHandler, kPageCount> pageClick;
+  std::function<bool()> wireButtonMenu;
+  std::function<bool()> wireLanguageMenu;
+};
+
+class MainPages {
+ public:
+  MainPages(SkinPlatform platform, TopLevelWindow& owner, std::filesystem::path skinFolder);
+  ~MainPages();
+  MainPages(const MainPages&) = delete;
+  MainPages& operator=(const MainPages&) = delete;
+
+  // Builds the MainSkin and its pages from the skin folder; true when the MainSkin exists.
+  [[nodiscard]] bool BuildPages(int deviceType, const PageHooks& hooks);
+  void DestroyMainSkins();
+  // No control of any of the main window's skins stays hovered, pressed or dragged.
+  void MainSkinsMouseLeave();
+
+  [[nodiscard]] TSkin* MainSkin() const { return mainSkin_.get(); }
+  // nullptr outside 0..4 and for pages that were not built.
+  [[nodiscard]] TSkin* PageSkin(int index) const;
+
+  [[nodiscard]] int CurrentPage() const { return currentPage_; }
+  void SetCurrentPage(int index) { currentPage_ = index; }
+
+  [[nodiscard]] const std::filesystem::path& SkinFolder() const { return skinFolder_; }
+  void SetFontName(std::string name) { platform_.fontName = std::move(name); }
+  [[nodiscard]] const std::string& FontName() const { return platform_.fontName; }
+
+ private:
+  [[nodiscard]] bool CreatePages(int deviceType, const PageHooks& hooks);
+  void SetUpButtonsPage(TSkin& page, const PageHooks& hooks);
+  void SetUpSensitivityPage(TSkin& page);
+  void SetUpHelpPage(TSkin& page, int deviceType);
+  void SetUpMainSkin(TSkin& main, int deviceType, const PageHooks& hooks);
+  void LoadProductPictures(TSkin& skin, int deviceType);
+
+  SkinPlatform platform_;
+  TopLevelWindow& owner_;
+  std::filesystem::path skinFolder_;
+  std::unique_ptr<TSkin> mainSkin_;
+  std::array<std::unique_ptr<TSkin>, kPageCount> pageSkins_;
+  int currentPage_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+// The skinned question box.
+
+#include "skin/skin_message.h"
+
+#include <utility>
+
+#include "shell/utf16.h"
+
+namespace qv {
+namespace {
+
+constexpr Colour kHighlight = 0xD6D836;
+constexpr Colour kGrey = 0xC0C0C0;
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr int kTextWarning = 61;
+constexpr int kTextOk = 80;
+constexpr int kTextCancel = 81;
+
+}  // namespace
+
+TFormHint::TFormHint(FormWindow& window, FormHintContext context)
+    : window_(window), c_(std::move(context)) {}
+
+TFormHint::~TFormHint() { skin_.reset(); }
+
+int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
+                              std::string title, const std::string& secondLine) {
+  skin_.reset();
+  SkinPlatform platform = c_.platform;
+  if (c_.mainWindowFont) platform.fontName = c_.mainWindowFont();
+  skin_ = TSkin::CreateSkin(platform, c_.skinFolder, file, window_,
+                            [this](TSkin& skin, TSkinButton& control) {
+                              MessageClick(skin, control);
+                            },
+                            0, 0);
+  if (!skin_) return kMessageCancel;
+  skin_->PlaceSkinWindow(c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{}, true, kWhite);
+
+  if (title.empty()) title = c_.uiText(kTextWarning);
+  const std::string text = secondLine.empty() ? message : message + "\n" + secondLine;
+  skin_->SetCaption("Caption Title", Utf8ToUtf16(title), -1, 16, kHighlight, kFontBold, true, false,
+                    true);
+  skin_->SetCaption("Message", Utf8ToUtf16(text), 0, 14, kHighlight, kFontBold, true, true, true);
+  for (auto [name, id] : {std::pair{"BUTTON_OK", kTextOk}, std::pair{"BUTTON_CANCEL", kTextCancel}}) {
+    skin_->SetCaptionStates(name, Utf8ToUtf16(c_.uiText(id)), 0, {12, kFontBold, kGrey},
+                            {12, kFontBold, kHighlight}, {12, kFontBold, kHighlight}, false);
+  }
+  const int result = window_.RunModal(kMessageCancel);
+  skin_.reset();
+  return result;
+}
+
+void TFormHint::Close() {
+  if (skin_) window_.EndModal(kMessageCancel);
+}
+
+void TFormHint::MessageClick(TSkin&, TSkinButton& control) {
+  if (control.Name == "BUTTON_CANCEL" || control.Name == "BUTTON_EXIT") {
+    window_.EndModal(kMessageCancel);
+  } else if (control.Name == "BUTTON_OK") {
+    window_.EndModal(kMessageOk);
+  }
+}
+
+int ShowSkinMessage(TFormHint& hint, const std::string& message, const std::string& secondLine,
+                    const std::string& title) {
+  return hint.ShowMessageBox(kMessageSkinFile, message, title, secondLine);
+}
+
+int ShowSkinMessageIds(TFormHint& hint, const std::function<std::string(int)>& uiText,
+                       int message, int secondLine, int title) {
+  const auto text = [&uiText](int id) { return id < 0 ? std::string() : uiText(id); };
+  return ShowSkinMessage(hint, text(message), text(secondLine), text(title));
+}
+
+}  // namespace qv
