@@ -47,6 +47,9 @@ class ProfileStore {
   }
 
   [[nodiscard]] int CurrentProfile() const { return current_; }
+  // The device link reads and changes the slot and the busy flag in place.
+  [[nodiscard]] int& CurrentProfileSlot() { return current_; }
+  [[nodiscard]] bool& BusyFlag() { return busy_; }
   // Slots outside 0..4 are ignored.
   void SetCurrentProfile(int slot);
   [[nodiscard]] int ActiveProfile() const { return settings_.activeProfile; }

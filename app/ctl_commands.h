@@ -1,0 +1,64 @@
+#pragma once
+// The commands of qv217r-ctl. Each command is one handler in a file of its own; the table at
+// the end names them. To add a command: declare its handler below and add one row to the
+// table.
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "profiles/profile_files.h"
+#include "shell/settings.h"
+
+namespace qv::ctl {
+
+enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+
+// What every handler gets besides its arguments.
+struct Context {
+  std::filesystem::path executableDir;
+  std::string configDirOption;  // --config-dir, empty when not given
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// The arguments after the command word.
+using Args = std::span<const std::string>;
+using Handler = int (*)(const Context& context, Args args);
+
+// The settings and the five profiles, loaded as the application loads them at start: a fresh
+// settings folder gets config.ini and the default profile files. Also chooses the language of
+// the labels.
+struct Session {
+  Settings settings;
+  ProfileStore profiles{settings};
+};
+// Prints the one-line reason on context.err and returns null when the start fails.
+[[nodiscard]] std::unique_ptr<Session> OpenSession(const Context& context);
+
+// Prints "qv217r-ctl: <message>" on context.err and returns the exit code.
+int Fail(const Context& context, std::string_view message, int exitCode = kExitFailure);
+
+// --- profile commands (ctl_profile.cpp)
+int RunProfile(const Context& context, Args args);
+
+// --- device commands (ctl_device.cpp): plan, apply, list, watch, udev-rule
+
+// --- skin commands (ctl_skin.cpp): skin check
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  Handler run;
+};
+
+inline constexpr Command kCommands[] = {
+    {"profile", "show, export, import or reset a profile", RunProfile},
+    // --- device commands
+    // --- skin commands
+};
+
+}  // namespace qv::ctl
