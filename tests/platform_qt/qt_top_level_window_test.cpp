@@ -1,0 +1,145 @@
+#include "platform/qt/qt_top_level_window.h"
+
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace qv {
+namespace {
+
+// A 24-bit picture with rows padded to 4 bytes, every pixel different.
+struct Picture {
+  Picture(int w, int h) : width(w), height(h), stride((w * 3 + 3) & ~3), bits(stride * h, 0) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) Set(x, y, Pattern(x, y));
+    }
+  }
+  static QRgb Pattern(int x, int y) { return qRgb(20 * x + 5, 30 * y + 7, (x * y * 11) & 0xFF); }
+  void Set(int x, int y, QRgb rgb) {
+    std::uint8_t* p = bits.data() + y * stride + x * 3;
+    p[0] = static_cast<std::uint8_t>(qBlue(rgb));
+    p[1] = static_cast<std::uint8_t>(qGreen(rgb));
+    p[2] = static_cast<std::uint8_t>(qRed(rgb));
+  }
+  PictureView View() { return {.bits = bits.data(), .width = width, .height = height, .stride = stride}; }
+
+  int width;
+  int height;
+  int stride;
+  std::vector<std::uint8_t> bits;
+};
+
+TEST(QtImageView, shows_the_exact_pixels_of_the_callers_buffer) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 24, .bottom = 16});
+  Picture picture(7, 5);  // 21 bytes of pixels, 24 per row
+  auto view = window.CreateImageView();
+  view->SetPicture(picture.View());
+  view->Move({.x = 2, .y = 3});
+  window.Show();
+  EXPECT_EQ(view->Position(), (PixelPoint{.x = 2, .y = 3}));
+
+  QImage shown = window.Widget()->grab().toImage();
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      ASSERT_EQ(shown.pixel(2 + x, 3 + y) & 0xFFFFFF, Picture::Pattern(x, y) & 0xFFFFFF)
+          << x << "," << y;
+    }
+  }
+
+  // The view wraps the buffer: a change shows without handing the picture over again.
+  picture.Set(6, 4, qRgb(1, 2, 3));
+  view->Changed({.left = 6, .top = 4, .right = 7, .bottom = 5});
+  shown = window.Widget()->grab().toImage();
+  EXPECT_EQ(shown.pixel(8, 7) & 0xFFFFFF, qRgb(1, 2, 3) & 0xFFFFFF);
+}
+
+TEST(QtImageView, delivers_press_move_and_release_in_picture_coordinates) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 40, .bottom = 40});
+  Picture picture(20, 20);
+  auto view = window.CreateImageView();
+  view->SetPicture(picture.View());
+  view->Move({.x = 10, .y = 10});
+  window.Show();
+  std::vector<std::tuple<ImageMouseEvent, int, int>> events;
+  view->SetMouseHandler([&](ImageMouseEvent e, int x, int y) { events.emplace_back(e, x, y); });
+
+  auto* surface = static_cast<QtImageView*>(view.get())->Widget();
+  QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(3, 4));
+  QTest::mouseMove(surface, QPoint(5, 6));
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(7, 8));
+
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), std::make_tuple(ImageMouseEvent::Down, 3, 4));
+  EXPECT_EQ(events[events.size() - 2], std::make_tuple(ImageMouseEvent::Move, 5, 6));
+  EXPECT_EQ(events.back(), std::make_tuple(ImageMouseEvent::Up, 7, 8));
+
+  view->SetMouseHandler({});
+  QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(1, 1));
+  EXPECT_EQ(events.back(), std::make_tuple(ImageMouseEvent::Up, 7, 8));
+}
+
+TEST(QtImageView, may_outlive_its_window) {
+  auto window = std::make_unique<QtTopLevelWindow>();
+  auto view = window->CreateImageView();
+  window.reset();  // takes the view's widget with it
+  view.reset();    // must not free it again
+  SUCCEED();
+}
+
+TEST(QtTopLevelWindow, shape_is_the_union_of_the_region_rectangles) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 5, .top = 6, .right = 25, .bottom = 26});
+  EXPECT_EQ(window.Bounds(), (PixelRect{.left = 5, .top = 6, .right = 25, .bottom = 26}));
+  // An L: a bar 10 wide and 5 high, with a 5-wide leg below it. Right and bottom exclusive.
+  const WindowRegion region{.rects = {{.left = 0, .top = 0, .right = 10, .bottom = 5},
+                                      {.left = 0, .top = 5, .right = 5, .bottom = 10}},
+                            .bounds = {.left = 0, .top = 0, .right = 10, .bottom = 10}};
+  window.SetShape(&region);
+  const QRegion mask = window.Widget()->mask();
+  EXPECT_TRUE(mask.contains(QPoint(9, 4)));
+  EXPECT_FALSE(mask.contains(QPoint(10, 4)));
+  EXPECT_TRUE(mask.contains(QPoint(4, 9)));
+  EXPECT_FALSE(mask.contains(QPoint(5, 9)));
+  EXPECT_FALSE(mask.contains(QPoint(4, 10)));
+
+  window.SetShape(nullptr);
+  EXPECT_TRUE(window.Widget()->mask().isEmpty());
+}
+
+TEST(QtTopLevelWindow, modal_run_returns_the_ended_result_or_the_close_result) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 50, .bottom = 50});
+  QTimer::singleShot(0, [&] { window.EndModal(1); });
+  EXPECT_EQ(window.RunModal(2), 1);
+  EXPECT_FALSE(window.Visible());
+
+  QTimer::singleShot(0, [&] { window.Widget()->close(); });
+  EXPECT_EQ(window.RunModal(2), 2);
+
+  // A close that the handler refuses keeps the window up.
+  window.SetCloseHandler([] { return false; });
+  window.Show();
+  EXPECT_FALSE(window.Widget()->close());
+  EXPECT_TRUE(window.Visible());
+}
+
+TEST(QtTopLevelWindow, disabled_window_shows_the_busy_cursor) {
+  QtTopLevelWindow window;
+  window.SetEnabled(false);
+  EXPECT_FALSE(window.Widget()->isEnabled());
+  EXPECT_EQ(window.Widget()->cursor().shape(), Qt::WaitCursor);
+  window.SetEnabled(true);
+  EXPECT_TRUE(window.Widget()->isEnabled());
+  EXPECT_EQ(window.Widget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
+}  // namespace qv
