@@ -32,7 +32,7 @@ enum TextFormatFlag : unsigned {
   kTextAlignRight = 1u << 1,
   kTextVCenter = 1u << 2,     // single line only
   kTextWordBreak = 1u << 3,   // break lines between words to fit the width
-  kTextSingleLine = 1u << 4,  // line feeds do not break
+  kTextSingleLine = 1u << 4,  // one line; kTextWordBreak is then ignored
   kTextEndEllipsis = 1u << 5, // a line too long for the width ends in "..."
   kTextNoPrefix = 1u << 6,    // '&' is an ordinary character
 };

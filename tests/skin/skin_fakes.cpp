@@ -11,7 +11,7 @@ namespace qv::test {
 std::vector<std::u16string> BoxTextRenderer::Lines(const PixelRect& rect, std::u16string_view text,
                                                    const TextFont& font, unsigned format) {
   const int cw = std::max(font.sizePt, 1);
-  if (!(format & kTextWordBreak)) return {std::u16string(text)};
+  if (!(format & kTextWordBreak) || (format & kTextSingleLine)) return {std::u16string(text)};
   std::vector<std::u16string> lines;
   std::u16string line;
   std::size_t at = 0;

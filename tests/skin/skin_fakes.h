@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 #include "platform/top_level_window.h"
 #include "skin/bitmap.h"
 #include "support/bmp_writer.h"
+
+namespace qv {
+
+inline void PrintTo(const PixelRect& r, std::ostream* os) {
+  *os << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+}
+
+}  // namespace qv
 
 namespace qv::test {
 
