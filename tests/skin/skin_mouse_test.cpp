@@ -1,0 +1,225 @@
+// Mouse interaction: clicks, captures, window drags, spins, sliders, the ignore-press latch,
+// the cursor and leave detection.
+
+#include <gtest/gtest.h>
+
+#include "skin/skin_harness.h"
+
+namespace qv {
+namespace {
+
+using test::SkinHarness;
+using Names = std::vector<std::string>;
+
+TEST(SkinMouse, click_deliversOnceOnRelease) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.Move(15, 15);
+  EXPECT_EQ(h.Shown(15, 15), test::kOver);
+  h.Press(15, 15);
+  EXPECT_EQ(h.Shown(15, 15), test::kDown);
+  EXPECT_TRUE(h.clicks.empty());
+  h.Release(15, 15);
+  EXPECT_EQ(h.clicks, Names{"A"});
+  EXPECT_EQ(h.Skin().CapturedButton(), nullptr);
+}
+
+TEST(SkinMouse, drag_offReleasesWithoutEventAndBackDeliversOne) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.Press(15, 15);
+  h.Move(60, 60);
+  EXPECT_EQ(h.Shown(15, 15), test::kNormal);  // held, but looks at rest
+  EXPECT_EQ(h.Skin().CapturedButton(), h.Skin().FindButton("A"));
+  h.Release(60, 60);
+  EXPECT_TRUE(h.clicks.empty());
+  EXPECT_EQ(h.Skin().CapturedButton(), nullptr);
+
+  h.Press(15, 15);
+  h.Move(60, 60);
+  h.Move(16, 16);
+  EXPECT_EQ(h.Shown(15, 15), test::kDown);
+  h.Release(16, 16);
+  EXPECT_EQ(h.clicks, Names{"A"});
+}
+
+TEST(SkinMouse, press_onBackground_dragsWindowUntilRelease) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.cursor.position = {500, 500};
+  h.Press(100, 80);
+  EXPECT_TRUE(h.Skin().WindowDrag());
+  h.cursor.position = {510, 495};
+  h.Move(15, 15);  // over a control: it does not react during the drag
+  EXPECT_EQ(h.window.Bounds(), (PixelRect{110, 95, 210, 195}));
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Hover);
+  h.Release(15, 15);
+  EXPECT_FALSE(h.Skin().WindowDrag());
+  h.cursor.position = {600, 600};
+  h.Move(100, 80);
+  EXPECT_EQ(h.window.Bounds(), (PixelRect{110, 95, 210, 195}));
+}
+
+TEST(SkinMouse, press_inactiveWindow_startsNoDragAndNoPress) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.window.foreground = false;
+  h.Press(15, 15);
+  h.Press(100, 80);
+  EXPECT_FALSE(h.Skin().WindowDrag());
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Pressed);
+}
+
+TEST(SkinMouse, press_onDisabledCaption_noEventNoWindowDrag) {
+  SkinHarness h({"Cap,10,10,100,20"});
+  h.Skin().SetCaption("Cap", u"Caption", -1, 8, 0xFFFFFF, kFontBold, true, false, true);
+  h.Press(20, 20);
+  EXPECT_FALSE(h.Skin().WindowDrag());
+  h.Release(20, 20);
+  EXPECT_TRUE(h.clicks.empty());
+  EXPECT_EQ(h.cursor.shape, CursorShape::Default);
+}
+
+TEST(SkinMouse, click_onFitTextCaptionWithoutText_hitsNothing) {
+  SkinHarness h({"Cap,10,10,100,20"});
+  h.Skin().SetCaption("Cap", u"", -1, 8, 0xFFFFFF, 0, false, false, true);
+  h.Press(20, 20);
+  EXPECT_TRUE(h.Skin().WindowDrag());
+  h.Release(20, 20);
+  EXPECT_TRUE(h.clicks.empty());
+}
+
+TEST(SkinMouse, click_checkBoxTogglesRadioOnlyChecks) {
+  SkinHarness h({"C,0,0,10,10", "R1,20,0,10,10", "R2,40,0,10,10"});
+  h.Skin().MakeCheckButton("C", -1);
+  h.Skin().MakeCheckButton("R1", 3);
+  h.Skin().MakeCheckButton("R2", 3);
+  h.Click(5, 5);
+  h.Move(100, 80);
+  h.Click(5, 5);
+  EXPECT_FALSE(h.Skin().IsButtonChecked("C"));
+  h.Move(100, 80);
+  h.Click(25, 5);
+  h.Move(100, 80);
+  h.Click(25, 5);  // already checked: nothing
+  h.Move(100, 80);
+  h.Click(45, 5);
+  EXPECT_EQ(h.clicks, (Names{"C", "C", "R1", "R2"}));
+  EXPECT_FALSE(h.Skin().IsButtonChecked("R1"));
+  EXPECT_TRUE(h.Skin().IsButtonChecked("R2"));
+}
+
+TEST(SkinMouse, click_spinArrowsStepWithinRange) {
+  SkinHarness h({"Spin,10,10,60,21"});
+  h.Skin().MakeSpin("Spin", 0, 5, 5);
+  const TSkinButton& s = *h.Skin().FindButton("Spin");
+  h.Click(60, 12);  // up arrow at Max
+  EXPECT_TRUE(h.clicks.empty());
+  EXPECT_EQ(s.Text, u"5");
+  h.Move(100, 80);
+  h.Click(60, 28);  // down arrow
+  EXPECT_EQ(h.clicks, Names{"Spin"});
+  EXPECT_EQ(s.Value, 4);
+  EXPECT_EQ(s.Text, u"4");
+  h.Move(100, 80);
+  h.Click(20, 20);  // the value box alone delivers nothing
+  EXPECT_EQ(h.clicks.size(), 1u);
+}
+
+TEST(SkinMouse, drag_sliderThumb_deliversEveryValueAndSnapsOnRelease) {
+  SkinHarness h({"S,20,70,100,10"});
+  h.Skin().MakeSlider("S", 0, 10, 0, false, true, 0);
+  std::vector<int> values;
+  h.onClick = [&](TSkin&, TSkinButton& c) { values.push_back(c.Value); };
+  const TSkinButton& s = *h.Skin().FindButton("S");
+  h.Press(25, 73);
+  for (int x = 25; x <= 113; ++x) h.Move(x, 73);
+  EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(s.Thumb.rect.left, 108);  // follows the mouse while held
+  h.Release(113, 73);
+  EXPECT_EQ(values.size(), 10u);
+  EXPECT_EQ(s.Thumb.rect, (PixelRect{110, 70, 120, 76}));
+  EXPECT_EQ(h.Shown(111, 72), test::kThumb);
+  EXPECT_EQ(h.Skin().CapturedButton(), nullptr);
+}
+
+TEST(SkinMouse, click_sliderTrack_setsValueFromPoint) {
+  SkinHarness h({"V,150,10,10,80", "R,20,40,100,10"});
+  h.Skin().MakeSlider("V", 0, 8, 0, false, true, 0);
+  h.Skin().MakeSlider("R", 0, 10, 0, true, true, 0);
+  h.Click(155, 15);  // near the top of a vertical slider: high values
+  EXPECT_EQ(h.Skin().FindButton("V")->Value, 8);
+  EXPECT_EQ(h.Skin().FindButton("V")->Thumb.rect, (PixelRect{150, 10, 160, 16}));
+  h.Move(100, 80);
+  h.Click(26, 45);  // near the left of a reversed slider: Max
+  EXPECT_EQ(h.Skin().FindButton("R")->Value, 10);
+  EXPECT_EQ(h.clicks, (Names{"V", "R"}));
+}
+
+TEST(SkinMouse, press_overlappingControls_earlierIsCaptured) {
+  SkinHarness h({"A,10,10,40,20", "B,30,10,40,20"});
+  h.Press(35, 15);
+  EXPECT_EQ(h.Skin().CapturedButton(), h.Skin().FindButton("A"));
+  h.Release(35, 15);
+  EXPECT_EQ(h.clicks.front(), "A");
+}
+
+TEST(SkinMouse, press_afterDeliveredClick_isIgnoredUntilButtonSeenUp) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.Click(15, 15);
+  EXPECT_TRUE(h.Skin().IgnorePress());
+  h.Press(15, 15);
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Pressed);
+  EXPECT_FALSE(h.Skin().WindowDrag());
+  h.Release(15, 15);
+  EXPECT_EQ(h.clicks.size(), 1u);
+  h.Press(15, 15);
+  h.Release(15, 15);
+  EXPECT_EQ(h.clicks.size(), 2u);
+}
+
+TEST(SkinMouse, cursor_handOverEnabledControlOnly) {
+  SkinHarness h({"A,10,10,20,20", "D,50,10,20,20"});
+  h.Skin().SetButtonEnabled("D", false);
+  h.Move(15, 15);
+  EXPECT_EQ(h.cursor.shape, CursorShape::HandPoint);
+  h.Move(16, 16);
+  EXPECT_EQ(h.cursor.shapeChanges, 1);
+  h.Move(55, 15);
+  EXPECT_EQ(h.cursor.shape, CursorShape::Default);
+}
+
+TEST(SkinMouse, leave_after100ms_endsHover) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.Move(15, 15);
+  EXPECT_TRUE(h.Skin().LeaveTimerRunning());
+  h.View().underCursor = false;  // the mouse went onto another skin's picture
+  h.clock.Advance(99);
+  EXPECT_TRUE(h.Skin().FindButton("A")->MainPart.Hover);
+  h.clock.Advance(1);
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Hover);
+  EXPECT_EQ(h.Shown(15, 15), test::kNormal);
+  EXPECT_FALSE(h.Skin().LeaveTimerRunning());
+}
+
+TEST(SkinMouse, leave_whileButtonDownOrInside_keepsState) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.Move(15, 15);
+  h.clock.Advance(500);  // still under the cursor
+  EXPECT_TRUE(h.Skin().FindButton("A")->MainPart.Hover);
+  h.Press(15, 15);
+  h.View().underCursor = false;
+  h.clock.Advance(500);
+  EXPECT_TRUE(h.Skin().FindButton("A")->MainPart.Pressed);
+  h.cursor.down = false;
+  h.clock.Advance(100);
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Pressed);
+}
+
+TEST(SkinMouse, click_handlerDestroyingSkin_endsTheUpdate) {
+  SkinHarness h({"A,10,10,20,20", "B,10,10,20,20"});
+  h.onClick = [&](TSkin&, TSkinButton&) { h.Destroy(); };
+  h.Press(15, 15);
+  h.Release(15, 15);
+  EXPECT_EQ(h.clicks, Names{"A"});
+  EXPECT_FALSE(h.Created());
+}
+
+}  // namespace
+}  // namespace qv
