@@ -1,0 +1,336 @@
+// The main window: construction in its fixed order, the tray icon and its menu, showing, hiding
+// and closing, and what the device link asks of the window.
+
+#include "shell/main_window.h"
+
+#include <utility>
+
+#include "shell/button_menu.h"
+#include "shell/utf16.h"
+#include "skin/skin_message.h"
+
+namespace qv {
+namespace {
+
+constexpr int kButtonReleasePollMs = 10;
+
+}  // namespace
+
+TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& profiles,
+               UiLanguage& language, const MainWindowOptions& options)
+    : p_(ports),
+      settings_(settings),
+      profiles_(profiles),
+      language_(language),
+      trayMenu_(ports.trayMenu),
+      languageMenu_(ports.languageMenu),
+      buttonMenu_(ports.buttonMenu),
+      pages_(SkinPlatform{&ports.cursor, &ports.text, &ports.loop, fontName_}, ports.window,
+             settings.folders.SkinFolder()),
+      content_(pages_, profiles, [&language](int id) { return language.UiText(id); }),
+      dispatcher_(DispatcherContext{
+          .pages = pages_,
+          .content = content_,
+          .window = *this,
+          .fileDialogs = ports.fileDialogs,
+          .shell = ports.shell,
+          .profiles = profiles,
+          .webAddress = settings.webAddress,
+          .supportAddress = settings.supportAddress,
+          .openOptions = openOptions_,
+          .saveOptions = saveOptions_,
+      }) {
+  // 1. The window and its components.
+  p_.window.SetTitle(kInitialCaption);
+  BuildTrayMenu();
+  BuildButtonMenu(buttonMenu_);
+  link_ = std::make_unique<DeviceLink>(
+      p_.loop, p_.hid, *this,
+      DeviceLinkShared{.profiles = profiles_.Table(),
+                       .currentProfile = profiles_.CurrentProfileSlot(),
+                       .activeProfile = settings_.activeProfile,
+                       .profileBusy = profiles_.BusyFlag(),
+                       .lastReportedDpi = settings_.lastReportedDpi},
+      ReceiverIds{static_cast<std::uint16_t>(settings_.receiverVid),
+                  static_cast<std::uint16_t>(settings_.receiverPid)});
+  p_.hid.SetListener(link_.get());
+  p_.window.SetCloseHandler([this] {
+    const bool exit = FormClose();
+    if (exit) p_.loop.Terminate();
+    return exit;
+  });
+  // 2. The instance messages of a second start.
+  p_.instance.SetMessageHandler([this](const InstanceMessage& m) { HandleInstanceMessage(m); });
+  // 4. The language menu and the language tables (3, the skin folder, is the pages' own).
+  BuildLanguageMenu(languageMenu_, language_);
+  language_.Start(options.systemLanguageId, settings_.languageIndex);
+  // 5.
+  appReady_ = RunStartupCheck(options);
+  link_->SetAppReady(appReady_);
+  if (!appReady_) return;
+  link_->SetShowOnFirstArrival(options.startup.showOnFirstArrival);
+  hideOnFirstArrival_ = !options.startup.showOnFirstArrival;
+  // 6, 7.
+  SetUpTrayIcon();
+  // 8.
+  SetUpFileDialogs();
+  // 10. No receiver yet: unplugged picture, Config disabled.
+  link_->UpdateConnectionState();
+  // 12.
+  if (!link_->ReceiverReady()) link_->Enumerate();
+}
+
+TForm1::~TForm1() {
+  p_.hid.SetListener(nullptr);
+  uiFont_.Release(p_.fonts);
+  if (link_ && link_->RestorePending()) link_->SendPendingRestore();
+  p_.instance.SetMessageHandler({});
+  if (stopCapture_) stopCapture_();
+  pages_.DestroyMainSkins();
+  p_.instance.Release();
+  p_.tray.SetVisible(false);
+  p_.tray.SetMenu(nullptr);
+}
+
+void TForm1::BuildTrayMenu() {
+  const int config = trayMenu_.AddEntry(kMenuRoot, "Config", "Config");
+  trayMenu_.AddSeparator(kMenuRoot);
+  const int exit = trayMenu_.AddEntry(kMenuRoot, "Exit", "Exit");
+  p_.trayMenu.SetDefault(config);
+  trayMenu_.SetClickHandler(config, [this](const MenuNode&) { ConfigClick(); });
+  trayMenu_.SetClickHandler(exit, [this](const MenuNode&) { ExitClick(); });
+}
+
+bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
+  // A second start must not find this copy before it is ready.
+  p_.window.SetTitle("");
+  const StartupPorts ports{p_.loop, p_.instance, p_.messageBox, options.diagnostic};
+  const StartupSteps steps{
+      .setupUiFont =
+          [this] {
+            if (auto face = uiFont_.SetupUiFont(p_.fonts, settings_.folders.FontFolder(),
+                                                language_)) {
+              fontName_ = *face;
+              pages_.SetFontName(fontName_);
+            }
+          },
+      .loadProfiles = [this] { (void)profiles_.Load(-1); },
+      .buildPages = [this] { return BuildPages(); },
+      .ready =
+          [this] {
+            p_.window.SetTitle(kInstanceCaption);
+            RefreshUiTexts();
+          },
+  };
+  return StartupCheck(options.startup, ports, steps);
+}
+
+bool TForm1::BuildPages() {
+  PageHooks hooks;
+  hooks.mainClick = [this](TSkin& s, TSkinButton& c) { dispatcher_.MainWindowClick(s, c); };
+  hooks.pageClick[kPageButtons] = [this](TSkin& s, TSkinButton& c) {
+    content_.ButtonsPageClick(s, c);
+  };
+  hooks.pageClick[kPageSensitivity] = [this](TSkin& s, TSkinButton& c) {
+    content_.SensitivityPageClick(s, c);
+  };
+  hooks.pageClick[kPageHelp] = [this](TSkin& s, TSkinButton& c) { dispatcher_.HelpPageClick(s, c); };
+  hooks.wireButtonMenu = [this] {
+    return WireMenuItems(buttonMenu_, kMenuRoot,
+                         [this](const MenuNode& entry) {
+                           if (assign_) assign_(entry);
+                         },
+                         true, sizing_);
+  };
+  hooks.wireLanguageMenu = [this] {
+    return WireMenuItems(languageMenu_, kMenuRoot,
+                         [this](const MenuNode& entry) { LanguageMenuClick(entry); }, true,
+                         sizing_);
+  };
+  return pages_.BuildPages(settings_.deviceType, hooks);
+}
+
+void TForm1::SetUpTrayIcon() {
+  trayImages_ = LoadTrayImages(p_.tray, settings_.folders.ConnectedIcon(),
+                               settings_.folders.UnpluggedIcon());
+  trayHost_ = p_.tray.HostAvailable();
+  p_.tray.SetMenu(&p_.trayMenu);
+  p_.tray.SetDoubleClickHandler([this] { CoolTrayIcon1DblClick(); });
+  p_.tray.SetHint(kTrayHint);
+  p_.tray.SetVisible(true);
+}
+
+void TForm1::SetUpFileDialogs() {
+  openOptions_.defaultExtension = ".pro";
+  openOptions_.filter = "Gaming Mouse Profile|*.pro";
+  if (openOptions_.initialFolder.empty()) {
+    openOptions_.initialFolder = settings_.folders.ProfileFolder().string();
+  }
+  saveOptions_.defaultExtension = openOptions_.defaultExtension;
+  saveOptions_.filter = openOptions_.filter;
+  if (saveOptions_.initialFolder.empty()) saveOptions_.initialFolder = openOptions_.initialFolder;
+}
+
+// Window life cycle.
+
+void TForm1::ShowMainWindow(bool show, bool forceRefresh) {
+  // Without a tray there is nothing to open the window from: every arrival opens it.
+  if (forceRefresh && !trayHost_) show = !(hideOnFirstArrival_ && !arrived_);
+  if (forceRefresh) arrived_ = true;
+  pages_.MainSkinsMouseLeave();
+  if (link_->ReceiverReady()) {
+    if (forceRefresh || !p_.window.Visible()) {
+      // Edits that were not applied are discarded here.
+      (void)profiles_.Load(-1);
+      content_.RefreshAll();
+      dispatcher_.SelectProfile(profiles_.CurrentProfile());
+      if (show) {
+        p_.window.Show();
+      } else {
+        p_.window.Hide();
+      }
+    }
+    if (show) {
+      p_.window.Show();
+      (void)ForceForeground();
+    }
+  }
+  pages_.MainSkinsMouseLeave();
+}
+
+bool TForm1::ForceForeground() {
+  if (p_.window.IsForeground()) return true;
+  const bool raised = p_.window.BringToForeground();
+  p_.window.Show();
+  return raised;
+}
+
+void TForm1::SetUiEnabled(bool enabled) {
+  p_.tray.SetMouseEnabled(enabled);
+  p_.window.SetEnabled(enabled);
+  pages_.MainSkinsMouseLeave();
+}
+
+bool TForm1::FormClose() {
+  if (stopCapture_) stopCapture_();
+  if (hint_ != nullptr) hint_->Close();
+  if (exitRequested_ == 0) {
+    p_.window.Hide();
+    return false;
+  }
+  return true;
+}
+
+void TForm1::CoolTrayIcon1DblClick() {
+  // Opening while the button is still down would let its release land on the window.
+  auto poll = p_.loop.CreateTimer();
+  poll->SetInterval(kButtonReleasePollMs);
+  poll->SetHandler([] {});
+  poll->Start();
+  (void)p_.loop.WaitUntil(
+      [this] { return p_.loop.Terminating() || !p_.cursor.PrimaryButtonDown(); });
+  poll->Stop();
+  ShowMainWindow(true, false);
+}
+
+void TForm1::ConfigClick() { ShowMainWindow(true, false); }
+
+void TForm1::ExitClick() {
+  exitRequested_ = 1;
+  CloseMainWindow();
+}
+
+void TForm1::LanguageMenuClick(const MenuNode& entry) {
+  if (language_.SetLanguage(entry.tag, [this](int index) {
+        (void)SaveLanguage(settings_, index);
+      })) {
+    settings_.languageIndex = language_.LanguageIndex();
+    RefreshUiTexts();
+  }
+  content_.RefreshButtonLabels(-1);
+}
+
+void TForm1::HandleInstanceMessage(const InstanceMessage& message) {
+  if (!(message.tags == kInstanceTags)) return;
+  if (message.number == kInstanceMessageClose) {
+    exitRequested_ = 1;
+    CloseMainWindow();
+  } else if (message.number == kInstanceMessageShow) {
+    ShowMainWindow(true, false);
+  }
+}
+
+void TForm1::RefreshUiTexts() {
+  qv::RefreshUiTexts(language_, UiTextTargets{.trayMenu = &trayMenu_,
+                                              .buttonMenu = &buttonMenu_,
+                                              .pages = &pages_,
+                                              .firmwareVersion = FirmwareVersion()});
+}
+
+std::optional<std::string> TForm1::FirmwareVersion() const {
+  if (!link_ || !link_->ReceiverReady()) return std::nullopt;
+  return firmwareVersion_;
+}
+
+// DeviceHost
+
+void TForm1::StopKeyboardCapture() {
+  if (stopCapture_) stopCapture_();
+}
+
+void TForm1::CloseMainWindow() {
+  if (FormClose()) {
+    p_.window.Hide();
+    p_.loop.Terminate();
+  }
+}
+
+void TForm1::HideMainWindow() { p_.window.Hide(); }
+
+void TForm1::RefreshDpiLevelDisplay() { content_.RefreshLevelDisplay(); }
+
+void TForm1::UpdateTrayIcon(bool connected) { qv::UpdateTrayIcon(p_.tray, trayImages_, connected); }
+
+void TForm1::SetConfigEntryEnabled(bool enabled) { trayMenu_.SetEnabled("Config", enabled); }
+
+void TForm1::ShowFirmwareVersion(const std::string& version) {
+  firmwareVersion_ = version;
+  if (TSkin* help = pages_.PageSkin(kPageHelp)) {
+    help->SetButtonText("Firmware Version",
+                        Utf8ToUtf16(FirmwareVersionLine(language_, version)));
+  }
+}
+
+void TForm1::ApplyPointerSettings(const ProfileRecord& profile) {
+  if (applyPointer_) applyPointer_(profile);
+}
+
+void TForm1::SaveAllProfiles() { (void)profiles_.Save(-1); }
+
+void TForm1::SetActiveProfile(int slot) { (void)profiles_.SetActiveProfile(slot); }
+
+void TForm1::SaveCurrentDpi(int level) { (void)qv::SaveCurrentDpi(settings_, level); }
+
+// MainWindowCommands
+
+void TForm1::MinimizeApplication() { p_.window.Minimize(); }
+
+void TForm1::PopupLanguageMenu(TSkin& mainSkin, const PixelRect& control) {
+  (void)PopupAtControl(languageMenu_, mainSkin, control, false, sizing_, p_.window.Visible());
+}
+
+void TForm1::DownloadProfile(bool makeActive) { link_->DownloadProfile(makeActive); }
+
+int TForm1::ShowSkinMessageIds(int message, int secondLine, int title) {
+  if (hint_ == nullptr) return kMessageCancel;
+  return qv::ShowSkinMessageIds(*hint_, [this](int id) { return language_.UiText(id); }, message,
+                                secondLine, title);
+}
+
+std::optional<std::pair<std::u16string, std::u16string>> TForm1::RunProfileDialog(
+    const std::u16string& name, const std::u16string& path) {
+  if (!profileDialog_) return std::nullopt;
+  return profileDialog_(name, path);
+}
+
+}  // namespace qv

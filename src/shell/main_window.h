@@ -1,0 +1,184 @@
+#pragma once
+// The main window TForm1: the program's only permanent window and the owner of the tray icon
+// and its menu, the popup menus, the pages and the device link. It lives hidden; the tray icon
+// is the program's presence, and the window opens on request while the receiver is there.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "device/device_link.h"
+#include "pages/dispatcher.h"
+#include "pages/main_page_content.h"
+#include "pages/main_pages.h"
+#include "platform/cursor.h"
+#include "platform/event_loop.h"
+#include "platform/file_dialogs.h"
+#include "platform/fonts.h"
+#include "platform/form_window.h"
+#include "platform/hid_controller.h"
+#include "platform/instance_channel.h"
+#include "platform/message_box.h"
+#include "platform/popup_menu.h"
+#include "platform/shell.h"
+#include "platform/text_renderer.h"
+#include "platform/tray_icon.h"
+#include "profiles/profile_files.h"
+#include "shell/language_tables.h"
+#include "shell/popup_menus.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/tray_state.h"
+#include "shell/ui_texts.h"
+
+namespace qv {
+
+class TFormHint;
+
+struct MainWindowPorts {
+  EventLoop& loop;
+  FormWindow& window;
+  TrayIcon& tray;
+  PopupMenu& trayMenu;
+  PopupMenu& languageMenu;
+  PopupMenu& buttonMenu;
+  FileDialogs& fileDialogs;
+  Fonts& fonts;
+  Shell& shell;
+  Cursor& cursor;
+  TextRenderer& text;
+  MessageBox& messageBox;
+  InstanceChannel& instance;
+  HidController& hid;
+};
+
+struct MainWindowOptions {
+  StartupOptions startup;
+  std::uint16_t systemLanguageId = kDefaultLanguageId;
+  std::function<void(const std::string&)> diagnostic;
+};
+
+inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
+inline constexpr const char* kApplicationTitle = "Ostravel PERIDOX Mouse Wireless";
+inline constexpr const char* kTrayHint = "Ostravel PERIDOX Mouse Wireless";
+inline constexpr const char* kInitialCaption = "QV217R KELVRA Wireless Gaming Mouse";
+
+class TForm1 final : public DeviceHost, public MainWindowCommands {
+ public:
+  TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& profiles,
+         UiLanguage& language, const MainWindowOptions& options);
+  // The shut-down sequence.
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  [[nodiscard]] bool AppReady() const { return appReady_; }
+  void AttachMessageBox(TFormHint* hint) { hint_ = hint; }
+
+  // Window life cycle.
+  void ShowMainWindow(bool show, bool forceRefresh) override;
+  bool ForceForeground();
+  void SetUiEnabled(bool enabled);
+  // The close request: true when the program ends, false when the window only hid to the tray.
+  bool FormClose();
+  void CoolTrayIcon1DblClick();
+  void ConfigClick();
+  void ExitClick();
+  void LanguageMenuClick(const MenuNode& entry);
+  void HandleInstanceMessage(const InstanceMessage& message);
+  [[nodiscard]] int ExitRequested() const { return exitRequested_; }
+
+  // DeviceHost
+  void SetUserInterfaceEnabled(bool enabled) override { SetUiEnabled(enabled); }
+  void StopKeyboardCapture() override;
+  void CloseMainWindow() override;
+  void HideMainWindow() override;
+  void RefreshDpiLevelDisplay() override;
+  void UpdateTrayIcon(bool connected) override;
+  void SetConfigEntryEnabled(bool enabled) override;
+  void ShowFirmwareVersion(const std::string& version) override;
+  void ApplyPointerSettings(const ProfileRecord& profile) override;
+  void SaveAllProfiles() override;
+  void SetActiveProfile(int slot) override;
+  void SaveCurrentDpi(int level) override;
+
+  // MainWindowCommands
+  void MinimizeApplication() override;
+  void PopupLanguageMenu(TSkin& mainSkin, const PixelRect& control) override;
+  void DownloadProfile(bool makeActive) override;
+  [[nodiscard]] int ShowSkinMessageIds(int message, int secondLine, int title) override;
+  [[nodiscard]] std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(
+      const std::u16string& name, const std::u16string& path) override;
+
+  void RefreshUiTexts();
+
+  // Seams of the pages and dialogs that come later.
+  void SetKeyboardCaptureStop(std::function<void()> stop) { stopCapture_ = std::move(stop); }
+  void SetPointerSettingsApply(std::function<void(const ProfileRecord&)> apply) {
+    applyPointer_ = std::move(apply);
+  }
+  // The button menu's choice, for the button assignment.
+  void SetAssignHandler(MenuClickHandler assign) { assign_ = std::move(assign); }
+  void SetProfileDialog(
+      std::function<std::optional<std::pair<std::u16string, std::u16string>>(
+          const std::u16string&, const std::u16string&)>
+          dialog) {
+    profileDialog_ = std::move(dialog);
+  }
+
+  [[nodiscard]] MainPages& Pages() { return pages_; }
+  [[nodiscard]] MainPageContent& Content() { return content_; }
+  [[nodiscard]] MainDispatcher& Dispatcher() { return dispatcher_; }
+  [[nodiscard]] DeviceLink& Link() { return *link_; }
+  [[nodiscard]] MenuTree& TrayMenu() { return trayMenu_; }
+  [[nodiscard]] MenuTree& LanguageMenu() { return languageMenu_; }
+  [[nodiscard]] MenuTree& ButtonMenu() { return buttonMenu_; }
+  [[nodiscard]] const PopupSizing& Sizing() const { return sizing_; }
+  [[nodiscard]] const std::string& FontName() const { return fontName_; }
+  [[nodiscard]] const FileDialogOptions& OpenOptions() const { return openOptions_; }
+  [[nodiscard]] FormWindow& Window() { return p_.window; }
+
+ private:
+  void BuildTrayMenu();
+  [[nodiscard]] bool RunStartupCheck(const MainWindowOptions& options);
+  void SetUpTrayIcon();
+  void SetUpFileDialogs();
+  void WireButtonMenu();
+  [[nodiscard]] bool BuildPages();
+  [[nodiscard]] std::optional<std::string> FirmwareVersion() const;
+
+  MainWindowPorts p_;
+  Settings& settings_;
+  ProfileStore& profiles_;
+  UiLanguage& language_;
+  std::string fontName_ = "Courier New";
+  MenuTree trayMenu_;
+  MenuTree languageMenu_;
+  MenuTree buttonMenu_;
+  PopupSizing sizing_;
+  MainPages pages_;
+  MainPageContent content_;
+  MainDispatcher dispatcher_;
+  std::unique_ptr<DeviceLink> link_;
+  UiFont uiFont_;
+  TrayImages trayImages_;
+  FileDialogOptions openOptions_;
+  FileDialogOptions saveOptions_;
+  std::string firmwareVersion_;
+  TFormHint* hint_ = nullptr;
+  bool appReady_ = false;
+  int exitRequested_ = 0;
+  bool trayHost_ = true;
+  bool hideOnFirstArrival_ = false;
+  bool arrived_ = false;
+  MenuClickHandler assign_;
+  std::function<void()> stopCapture_;
+  std::function<void(const ProfileRecord&)> applyPointer_;
+  std::function<std::optional<std::pair<std::u16string, std::u16string>>(
+      const std::u16string&, const std::u16string&)>
+      profileDialog_;
+};
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// Start-up: the command line, the single running copy and what a second start asks of it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/instance_channel.h"
+#include "platform/message_box.h"
+
+namespace qv {
+
+// Shared by every copy: a message counts only when both tags match.
+inline constexpr InstanceTags kInstanceTags{.tag16 = 0x217B, .tag32 = 0x51563231};
+
+inline constexpr int kCloseWaitMs = 2000;
+inline constexpr int kShowWaitMs = 200;
+inline constexpr const char* kNoSkinMessage = "No Skin Files!!";
+
+struct StartupOptions {
+  bool closeMode = false;           // "Destroy"
+  bool showOnFirstArrival = true;   // cleared by "Hide"
+};
+
+// Exactly one argument is looked at, and only when it is the only one; the comparison is exact.
+[[nodiscard]] StartupOptions ReadCommandLine(const std::vector<std::string>& arguments);
+
+struct StartupPorts {
+  EventLoop& loop;
+  InstanceChannel& instance;
+  MessageBox& messageBox;
+  // The line a second start writes about its wait for the running copy.
+  std::function<void(const std::string&)> diagnostic;
+};
+
+// What a copy that runs on does before it says so: the UI font, the profiles, the pages.
+// `buildPages` false means no usable skin. `ready` runs once everything is built.
+struct StartupSteps {
+  std::function<void()> setupUiFont;
+  std::function<void()> loadProfiles;
+  std::function<bool()> buildPages;
+  std::function<void()> ready;
+};
+
+// True when this copy runs on; false after it asked the loop to terminate (another copy runs,
+// close mode, or no skin).
+[[nodiscard]] bool StartupCheck(const StartupOptions& options, const StartupPorts& ports,
+                                const StartupSteps& steps);
+
+}  // namespace qv
