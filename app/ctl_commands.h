@@ -48,6 +48,7 @@ int RunProfile(const Context& context, Args args);
 // --- device commands (ctl_device.cpp): plan, apply, list, watch, udev-rule
 
 // --- skin commands (ctl_skin.cpp): skin check
+int RunSkin(const Context& context, Args args);
 
 struct Command {
   std::string_view name;
@@ -59,6 +60,7 @@ inline constexpr Command kCommands[] = {
     {"profile", "show, export, import or reset a profile", RunProfile},
     // --- device commands
     // --- skin commands
+    {"skin", "check a skin description file", RunSkin},
 };
 
 }  // namespace qv::ctl
