@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_native_edit.h"
-#include "platform/qt/qt_tray_icon.h"
 #include "platform/qt/qt_popup_menu.h"
+#include "platform/qt/qt_tray_icon.h"
 
 #include <QTest>
 

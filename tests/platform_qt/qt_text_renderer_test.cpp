@@ -18,7 +18,9 @@ struct Canvas {
       for (int i = w * 3; i < stride; ++i) bits[y * stride + i] = kPad;
     }
   }
-  PictureView View() { return {.bits = bits.data(), .width = width, .height = height, .stride = stride}; }
+  PictureView View() {
+    return {.bits = bits.data(), .width = width, .height = height, .stride = stride};
+  }
   const std::uint8_t* At(int x, int y) const { return bits.data() + y * stride + x * 3; }
   bool Inked(int x, int y) const {
     const auto* p = At(x, y);
@@ -105,6 +107,8 @@ TEST(QtTextRenderer, word_break_wraps_to_the_width_and_measures_every_line) {
   EXPECT_GT(oneLine.width, 120);
   EXPECT_LE(wrapped.width, 120);
   EXPECT_GE(wrapped.height, 3 * oneLine.height - 3);
+  // Single line wins over word break.
+  EXPECT_EQ(renderer.Measure(narrow, text, kArial12, kTextSingleLine | kTextWordBreak), oneLine);
 
   Canvas canvas(120, 200);
   renderer.Draw(canvas.View(), narrow, text, kArial12, kTextWordBreak);
@@ -117,8 +121,10 @@ TEST(QtTextRenderer, ampersand_is_a_prefix_unless_no_prefix_is_asked) {
   QtTextRenderer renderer;
   const PixelRect wide{.left = 0, .top = 0, .right = 300, .bottom = 40};
   const int prefixed = renderer.Measure(wide, u"Save && &Load", kArial12, kTextSingleLine).width;
-  const int plain = renderer.Measure(wide, u"Save & Load", kArial12, kTextSingleLine | kTextNoPrefix).width;
-  const int literal = renderer.Measure(wide, u"Save && &Load", kArial12, kTextSingleLine | kTextNoPrefix).width;
+  const int plain =
+      renderer.Measure(wide, u"Save & Load", kArial12, kTextSingleLine | kTextNoPrefix).width;
+  const int literal =
+      renderer.Measure(wide, u"Save && &Load", kArial12, kTextSingleLine | kTextNoPrefix).width;
   EXPECT_NEAR(prefixed, plain, 1);
   EXPECT_GT(literal, plain);
 }

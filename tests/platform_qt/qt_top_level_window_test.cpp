@@ -27,7 +27,9 @@ struct Picture {
     p[1] = static_cast<std::uint8_t>(qGreen(rgb));
     p[2] = static_cast<std::uint8_t>(qRed(rgb));
   }
-  PictureView View() { return {.bits = bits.data(), .width = width, .height = height, .stride = stride}; }
+  PictureView View() {
+    return {.bits = bits.data(), .width = width, .height = height, .stride = stride};
+  }
 
   int width;
   int height;

@@ -1,8 +1,8 @@
 #include "platform/qt/qt_cursor.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
 #include <memory>

@@ -16,8 +16,8 @@ QStringList NameFiltersFromWindowsFilter(const std::string& filter) {
   return filters;
 }
 
-std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options,
-                                            FileDialogMode mode, QWidget* parent) {
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogOptions& options, FileDialogMode mode,
+                                            QWidget* parent) {
   auto dialog = std::make_unique<QFileDialog>(parent);
   if (mode == FileDialogMode::Open) {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -56,11 +56,15 @@ class QtTimer final : public Timer {
 
 }  // namespace
 
-QtEventLoop::QtEventLoop() { clock_.start(); }
+QtEventLoop::QtEventLoop() {
+  clock_.start();
+}
 
 QtEventLoop::~QtEventLoop() = default;
 
-std::unique_ptr<Timer> QtEventLoop::CreateTimer() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<Timer> QtEventLoop::CreateTimer() {
+  return std::make_unique<QtTimer>();
+}
 
 void QtEventLoop::Post(std::function<void()> task) {
   // Queued invocations to one receiver keep their order, whichever thread posts them.
@@ -91,6 +95,8 @@ void QtEventLoop::Terminate() {
   QCoreApplication::postEvent(&receiver_, new QEvent(QEvent::None));
 }
 
-void QtEventLoop::Sleep(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void QtEventLoop::Sleep(int ms) {
+  QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 }  // namespace qv

@@ -29,6 +29,8 @@ std::optional<int> QtFonts::AddPrivateFont(const std::string& path) {
   return id;
 }
 
-void QtFonts::RemovePrivateFont(int handle) { QFontDatabase::removeApplicationFont(handle); }
+void QtFonts::RemovePrivateFont(int handle) {
+  QFontDatabase::removeApplicationFont(handle);
+}
 
 }  // namespace qv

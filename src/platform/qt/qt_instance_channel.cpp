@@ -120,7 +120,9 @@ bool KillProcess(long pid) {
 QtInstanceChannel::QtInstanceChannel(std::string name, InstanceTags own)
     : name_(std::move(name)), own_(own) {}
 
-QtInstanceChannel::~QtInstanceChannel() { Release(); }
+QtInstanceChannel::~QtInstanceChannel() {
+  Release();
+}
 
 bool QtInstanceChannel::ResolvePaths() {
   if (!socketPath_.empty()) return true;
@@ -132,7 +134,9 @@ bool QtInstanceChannel::ResolvePaths() {
   return true;
 }
 
-std::string QtInstanceChannel::SocketPath() const { return socketPath_; }
+std::string QtInstanceChannel::SocketPath() const {
+  return socketPath_;
+}
 
 InstanceClaim QtInstanceChannel::TryBecomePrimary() {
   if (lockFd_ >= 0) return InstanceClaim::Primary;

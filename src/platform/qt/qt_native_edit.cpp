@@ -23,7 +23,9 @@ QtNativeEdit::QtNativeEdit(QWidget* owner) : edit_(new QLineEdit(owner)) {
   });
 }
 
-QtNativeEdit::~QtNativeEdit() { delete edit_; }
+QtNativeEdit::~QtNativeEdit() {
+  delete edit_;
+}
 
 void QtNativeEdit::SetGeometry(const PixelRect& rect) {
   edit_->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
@@ -38,11 +40,17 @@ void QtNativeEdit::SetText(const std::string& text) {
   edit_->setText(QString::fromStdString(text));
 }
 
-std::string QtNativeEdit::Text() const { return edit_->text().toStdString(); }
+std::string QtNativeEdit::Text() const {
+  return edit_->text().toStdString();
+}
 
-void QtNativeEdit::SetMaxLength(int units) { edit_->setMaxLength(units); }
+void QtNativeEdit::SetMaxLength(int units) {
+  edit_->setMaxLength(units);
+}
 
-void QtNativeEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
+void QtNativeEdit::SetReadOnly(bool readOnly) {
+  edit_->setReadOnly(readOnly);
+}
 
 void QtNativeEdit::SetCentered(bool centered) {
   edit_->setAlignment((centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -55,7 +63,9 @@ void QtNativeEdit::SetFont(const std::string& face, int sizePt) {
   edit_->setFont(font);
 }
 
-int QtNativeEdit::FontHeight() const { return QFontMetrics(edit_->font()).height(); }
+int QtNativeEdit::FontHeight() const {
+  return QFontMetrics(edit_->font()).height();
+}
 
 void QtNativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {
   QPalette palette = edit_->palette();
@@ -64,23 +74,33 @@ void QtNativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {
   edit_->setPalette(palette);
 }
 
-void QtNativeEdit::SetVisible(bool visible) { edit_->setVisible(visible); }
+void QtNativeEdit::SetVisible(bool visible) {
+  edit_->setVisible(visible);
+}
 
-bool QtNativeEdit::Visible() const { return edit_->isVisible(); }
+bool QtNativeEdit::Visible() const {
+  return edit_->isVisible();
+}
 
-void QtNativeEdit::BringToFront() { edit_->raise(); }
+void QtNativeEdit::BringToFront() {
+  edit_->raise();
+}
 
 void QtNativeEdit::Focus(bool selectAll) {
   edit_->setFocus(Qt::OtherFocusReason);
   if (selectAll) edit_->selectAll();
 }
 
-bool QtNativeEdit::HasFocus() const { return edit_->hasFocus(); }
+bool QtNativeEdit::HasFocus() const {
+  return edit_->hasFocus();
+}
 
 void QtNativeEdit::SetChangeHandler(std::function<void()> handler) {
   changed_ = std::move(handler);
 }
 
-void QtNativeEdit::SetFrame(bool frame) { edit_->setFrame(frame); }
+void QtNativeEdit::SetFrame(bool frame) {
+  edit_->setFrame(frame);
+}
 
 }  // namespace qv

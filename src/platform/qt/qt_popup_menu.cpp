@@ -145,7 +145,9 @@ std::optional<int> QtPopupMenu::Popup(int screenX, int screenY) {
   return chosen->data().toInt();
 }
 
-QMenu* QtPopupMenu::Menu() const { return root_.get(); }
+QMenu* QtPopupMenu::Menu() const {
+  return root_.get();
+}
 
 QAction* QtPopupMenu::Action(int id) const {
   const auto found = entries_.find(id);

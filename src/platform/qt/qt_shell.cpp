@@ -22,7 +22,9 @@ std::optional<QUrl> WebAddress(const std::string& address) {
 
 }  // namespace
 
-bool IsOpenableAddress(const std::string& address) { return WebAddress(address).has_value(); }
+bool IsOpenableAddress(const std::string& address) {
+  return WebAddress(address).has_value();
+}
 
 bool QtShell::OpenAddress(const std::string& address) {
   const auto url = WebAddress(address);

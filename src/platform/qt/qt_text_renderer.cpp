@@ -11,7 +11,9 @@ namespace qv {
 namespace {
 
 // Skins were drawn at 96 dots per inch: a point size becomes the same pixel height there.
-int PixelHeight(int points) { return (points * 96 + 36) / 72; }
+int PixelHeight(int points) {
+  return (points * 96 + 36) / 72;
+}
 
 QFont ToQFont(const TextFont& font) {
   QFont qfont(QString::fromStdString(font.name));
@@ -28,7 +30,9 @@ QColor ToQColor(std::uint32_t colour) {
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const PixelRect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 int HorizontalFlags(unsigned format) {
   if ((format & kTextAlignCenter) != 0) return Qt::AlignHCenter;
@@ -36,11 +40,16 @@ int HorizontalFlags(unsigned format) {
   return Qt::AlignLeft;
 }
 
+// Single-line text never wraps, whatever else is asked.
+bool Wraps(unsigned format) {
+  return (format & kTextWordBreak) != 0 && (format & kTextSingleLine) == 0;
+}
+
 // Qt flags for one formatted block: lines break at line feeds unless single-line, and at
 // word boundaries with word break; '&' marks a mnemonic unless no-prefix.
 int LayoutFlags(unsigned format) {
   int flags = HorizontalFlags(format);
-  if ((format & kTextWordBreak) != 0) flags |= Qt::TextWordWrap;
+  if (Wraps(format)) flags |= Qt::TextWordWrap;
   if ((format & kTextSingleLine) != 0) flags |= Qt::TextSingleLine;
   flags |= (format & kTextNoPrefix) != 0 ? 0 : Qt::TextShowMnemonic;
   return flags;
@@ -48,7 +57,7 @@ int LayoutFlags(unsigned format) {
 
 // The text as laid out: with end ellipsis and no word break, each line too wide is cut.
 QString Shaped(const QFontMetrics& metrics, const QString& text, int width, unsigned format) {
-  if ((format & kTextEndEllipsis) == 0 || (format & kTextWordBreak) != 0) return text;
+  if ((format & kTextEndEllipsis) == 0 || Wraps(format)) return text;
   const bool single = (format & kTextSingleLine) != 0;
   QStringList lines = single ? QStringList{text} : text.split(u'\n');
   for (QString& line : lines) {
@@ -67,8 +76,7 @@ QString ToQString(std::u16string_view text) {
 void QtTextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
                           std::u16string_view text, const TextFont& font, unsigned format) {
   if (picture.bits == nullptr || rect.Empty() || text.empty()) return;
-  QImage image(picture.bits, picture.width, picture.height, picture.stride,
-               QImage::Format_BGR888);
+  QImage image(picture.bits, picture.width, picture.height, picture.stride, QImage::Format_BGR888);
   const QFont qfont = ToQFont(font);
   // The metrics that measure are the ones that draw: same font, same device.
   const QFontMetrics metrics(qfont, &image);
@@ -95,10 +103,8 @@ PixelSize QtTextRenderer::Measure(const PixelRect& rect, std::u16string_view tex
   static const QImage device(1, 1, QImage::Format_BGR888);
   const QFont qfont = ToQFont(font);
   const QFontMetrics metrics(qfont, &device);
-  const bool wrap = (format & kTextWordBreak) != 0;
-  const QRect box(0, 0, wrap ? rect.Width() : 1 << 20, 1 << 20);
-  const QRect used = metrics.boundingRect(box, LayoutFlags(format) | Qt::AlignTop,
-                                          ToQString(text));
+  const QRect box(0, 0, Wraps(format) ? rect.Width() : 1 << 20, 1 << 20);
+  const QRect used = metrics.boundingRect(box, LayoutFlags(format) | Qt::AlignTop, ToQString(text));
   return {.width = used.width(), .height = used.height()};
 }
 

@@ -24,8 +24,8 @@ class QtImageView::Surface final : public QWidget {
   }
 
   void SetPicture(const PictureView& picture) {
-    image_ = QImage(picture.bits, picture.width, picture.height, picture.stride,
-                    QImage::Format_BGR888);
+    image_ =
+        QImage(picture.bits, picture.width, picture.height, picture.stride, QImage::Format_BGR888);
     resize(picture.width, picture.height);
     update();
   }
@@ -57,23 +57,33 @@ class QtImageView::Surface final : public QWidget {
 
 QtImageView::QtImageView(QWidget* owner) : widget_(new Surface(owner)) {}
 
-QtImageView::~QtImageView() { delete widget_; }
+QtImageView::~QtImageView() {
+  delete widget_;
+}
 
-QWidget* QtImageView::Widget() const { return widget_; }
+QWidget* QtImageView::Widget() const {
+  return widget_;
+}
 
-void QtImageView::SetPicture(const PictureView& picture) { widget_->SetPicture(picture); }
+void QtImageView::SetPicture(const PictureView& picture) {
+  widget_->SetPicture(picture);
+}
 
 void QtImageView::Changed(const PixelRect& area) {
   widget_->update(QRect(area.left, area.top, area.Width(), area.Height()));
 }
 
-void QtImageView::Move(PixelPoint topLeft) { widget_->move(topLeft.x, topLeft.y); }
+void QtImageView::Move(PixelPoint topLeft) {
+  widget_->move(topLeft.x, topLeft.y);
+}
 
 PixelPoint QtImageView::Position() const {
   return {.x = widget_->pos().x(), .y = widget_->pos().y()};
 }
 
-void QtImageView::BringToFront() { widget_->raise(); }
+void QtImageView::BringToFront() {
+  widget_->raise();
+}
 
 void QtImageView::SetMouseHandler(std::function<void(ImageMouseEvent, int, int)> handler) {
   widget_->handler = std::move(handler);
@@ -106,7 +116,9 @@ QtTopLevelWindow::QtTopLevelWindow() : widget_(std::make_unique<Frame>()) {}
 
 QtTopLevelWindow::~QtTopLevelWindow() = default;
 
-QWidget* QtTopLevelWindow::Widget() const { return widget_.get(); }
+QWidget* QtTopLevelWindow::Widget() const {
+  return widget_.get();
+}
 
 PixelRect QtTopLevelWindow::Bounds() const {
   const QRect r = widget_->geometry();
@@ -138,7 +150,9 @@ void QtTopLevelWindow::SetShape(const WindowRegion* region) {
   widget_->update();
 }
 
-bool QtTopLevelWindow::IsForeground() const { return widget_->isActiveWindow(); }
+bool QtTopLevelWindow::IsForeground() const {
+  return widget_->isActiveWindow();
+}
 
 std::unique_ptr<ImageView> QtTopLevelWindow::CreateImageView() {
   auto view = std::make_unique<QtImageView>(widget_.get());
@@ -150,13 +164,21 @@ void QtTopLevelWindow::SetTitle(const std::string& title) {
   widget_->setWindowTitle(QString::fromStdString(title));
 }
 
-void QtTopLevelWindow::Show() { widget_->show(); }
+void QtTopLevelWindow::Show() {
+  widget_->show();
+}
 
-void QtTopLevelWindow::Hide() { widget_->hide(); }
+void QtTopLevelWindow::Hide() {
+  widget_->hide();
+}
 
-bool QtTopLevelWindow::Visible() const { return widget_->isVisible(); }
+bool QtTopLevelWindow::Visible() const {
+  return widget_->isVisible();
+}
 
-void QtTopLevelWindow::Minimize() { widget_->showMinimized(); }
+void QtTopLevelWindow::Minimize() {
+  widget_->showMinimized();
+}
 
 bool QtTopLevelWindow::BringToForeground() {
   if (widget_->isMinimized()) widget_->showNormal();

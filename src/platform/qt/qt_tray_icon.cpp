@@ -13,7 +13,9 @@ QtTrayIcon::QtTrayIcon() {
                    [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
 }
 
-bool QtTrayIcon::HostAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayIcon::HostAvailable() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 std::optional<int> QtTrayIcon::LoadImage(const std::string& icoPath) {
   // Every size the file holds, so the tray can pick the one that fits.
@@ -39,7 +41,9 @@ void QtTrayIcon::UseAsApplicationIcon(int image) {
   }
 }
 
-void QtTrayIcon::SetHint(const std::string& text) { icon_.setToolTip(QString::fromStdString(text)); }
+void QtTrayIcon::SetHint(const std::string& text) {
+  icon_.setToolTip(QString::fromStdString(text));
+}
 
 void QtTrayIcon::SetMenu(PopupMenu* menu) {
   // Only our own menus can be a tray's context menu.
@@ -51,9 +55,13 @@ void QtTrayIcon::AttachMenu() {
   icon_.setContextMenu(mouseEnabled_ && menu_ != nullptr ? menu_->Menu() : nullptr);
 }
 
-void QtTrayIcon::SetVisible(bool visible) { icon_.setVisible(visible); }
+void QtTrayIcon::SetVisible(bool visible) {
+  icon_.setVisible(visible);
+}
 
-bool QtTrayIcon::Visible() const { return icon_.isVisible(); }
+bool QtTrayIcon::Visible() const {
+  return icon_.isVisible();
+}
 
 void QtTrayIcon::SetMouseEnabled(bool enabled) {
   mouseEnabled_ = enabled;
