@@ -103,10 +103,14 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
   const Command* command = FindCommand(args[i]);
-  if (command == nullptr) return Fail(context, "unknown command " + args[i] + " (see --help)", kExitUsage);
+  if (command == nullptr) {
+    return Fail(context, "unknown command " + args[i] + " (see --help)", kExitUsage);
+  }
   return command->run(context, Args(args).subspan(i + 1));
 }
 
 }  // namespace qv::ctl
 
-int main(int argc, char** argv) { return qv::ctl::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return qv::ctl::Main(argc, argv);
+}

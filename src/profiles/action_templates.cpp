@@ -41,8 +41,12 @@ ActionTemplate Chord(std::string_view name, std::uint8_t kind, std::uint8_t text
 // Alt+Space opens the window menu; the letter then picks its entry.
 ActionTemplate WindowMenu(std::string_view name, std::uint8_t textId, std::uint8_t letter) {
   return Make(name, kKindWindows, textId, 0,
-              {{kLeftAlt, true}, {kSpace, true}, {kSpace, false}, {kLeftAlt, false},
-               {letter, true}, {letter, false}});
+              {{kLeftAlt, true},
+               {kSpace, true},
+               {kSpace, false},
+               {kLeftAlt, false},
+               {letter, true},
+               {letter, false}});
 }
 
 std::array<ActionTemplate, 44> BuildTemplates() {

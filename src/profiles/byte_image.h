@@ -27,7 +27,8 @@ class ByteImage {
   [[nodiscard]] std::uint32_t U32(std::size_t offset) const {
     if (!Fits(offset, 4)) return 0;
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes_[offset + i]) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+      v |= static_cast<std::uint32_t>(bytes_[offset + i]) << (8 * i);
     return v;
   }
   [[nodiscard]] std::int32_t I32(std::size_t offset) const {
@@ -44,7 +45,8 @@ class ByteImage {
   }
   void SetU32(std::size_t offset, std::uint32_t v) {
     if (!Fits(offset, 4)) return;
-    for (std::size_t i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i)
+      bytes_[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
   }
   void SetI32(std::size_t offset, std::int32_t v) { SetU32(offset, static_cast<std::uint32_t>(v)); }
 

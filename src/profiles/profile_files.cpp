@@ -10,7 +10,9 @@
 namespace qv {
 namespace {
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < kProfileCount; }
+bool ValidSlot(int slot) {
+  return slot >= 0 && slot < kProfileCount;
+}
 
 // The slots an operation covers: all five for a negative slot, none above 4.
 struct SlotRange {

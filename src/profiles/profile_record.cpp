@@ -39,8 +39,12 @@ std::size_t LevelOffset(int level) {
          static_cast<std::size_t>(level) * DeviceSettings::kLevelSize;
 }
 
-bool ValidButton(int button) { return button >= 0 && button < kButtonCount; }
-bool ValidLevel(int level) { return level >= 0 && level < kDpiLevelCount; }
+bool ValidButton(int button) {
+  return button >= 0 && button < kButtonCount;
+}
+bool ValidLevel(int level) {
+  return level >= 0 && level < kDpiLevelCount;
+}
 
 constexpr std::array<DpiLevel, kDpiLevelCount> kDefaultLevels = {{
     {.enabled = 1, .dpiStep = 0, .paletteIndex = 11, .customColor = 0x0000FF00},
@@ -92,7 +96,9 @@ std::array<ActionBlock, kButtonCount> BuildDefaultButtons() {
 
 }  // namespace
 
-int ActionBlock::UsedEventCount() const { return std::min<int>(EventCount(), kMaxActionEvents); }
+int ActionBlock::UsedEventCount() const {
+  return std::min<int>(EventCount(), kMaxActionEvents);
+}
 
 std::uint8_t ActionBlock::Event(int i) const {
   if (i < 0 || i >= kMaxActionEvents) return 0;
@@ -109,8 +115,8 @@ void ActionBlock::SetEvent(int i, std::uint8_t keyIndex, bool press) {
   SetU8(kEvents + static_cast<std::size_t>(i), keyIndex);
   const std::size_t at = kDirections + static_cast<std::size_t>(i / 8);
   const auto bit = static_cast<std::uint8_t>(1u << (i % 8));
-  SetU8(at, press ? static_cast<std::uint8_t>(U8(at) | bit)
-                  : static_cast<std::uint8_t>(U8(at) & ~bit));
+  SetU8(at,
+        press ? static_cast<std::uint8_t>(U8(at) | bit) : static_cast<std::uint8_t>(U8(at) & ~bit));
 }
 
 bool ActionBlock::AppendEvent(std::uint8_t keyIndex, bool press) {
@@ -122,9 +128,13 @@ bool ActionBlock::AppendEvent(std::uint8_t keyIndex, bool press) {
   return true;
 }
 
-std::u16string ButtonAction::MacroName() const { return ReadUnits(*this, kName, kMaxNameUnits); }
+std::u16string ButtonAction::MacroName() const {
+  return ReadUnits(*this, kName, kMaxNameUnits);
+}
 
-std::u16string ProfileRecord::Name() const { return ReadUnits(*this, kName, kMaxNameUnits); }
+std::u16string ProfileRecord::Name() const {
+  return ReadUnits(*this, kName, kMaxNameUnits);
+}
 
 void ProfileRecord::SetName(std::u16string_view name) {
   WriteUnits(*this, kName, kNameBytes, kMaxNameUnits, name);
@@ -159,7 +169,9 @@ void ProfileRecord::SetAction(int button, const ActionBlock& action) {
 DpiLevel ProfileRecord::Level(int level) const {
   if (!ValidLevel(level)) return {};
   const std::size_t at = LevelOffset(level);
-  return {.enabled = U8(at), .dpiStep = U8(at + 1), .paletteIndex = I32(at + 2),
+  return {.enabled = U8(at),
+          .dpiStep = U8(at + 1),
+          .paletteIndex = I32(at + 2),
           .customColor = U32(at + 6)};
 }
 

@@ -172,13 +172,23 @@ class ProfileRecord : public ByteImage<1811> {
   [[nodiscard]] PointerSettings Pointer() const { return Take<PointerSettings>(kPointer); }
   void SetPointer(const PointerSettings& pointer) { Put(kPointer, pointer); }
 
-  [[nodiscard]] std::uint8_t PollingRate() const { return U8(kDevice + DeviceSettings::kPollingRate); }
-  [[nodiscard]] std::uint8_t SelectedLevel() const { return U8(kDevice + DeviceSettings::kSelectedLevel); }
+  [[nodiscard]] std::uint8_t PollingRate() const {
+    return U8(kDevice + DeviceSettings::kPollingRate);
+  }
+  [[nodiscard]] std::uint8_t SelectedLevel() const {
+    return U8(kDevice + DeviceSettings::kSelectedLevel);
+  }
   [[nodiscard]] std::uint8_t LightFlag() const { return U8(kDevice + DeviceSettings::kLightFlag); }
   [[nodiscard]] std::uint8_t Reserved() const { return U8(kDevice + DeviceSettings::kReserved); }
-  [[nodiscard]] std::uint8_t BreathMode() const { return U8(kDevice + DeviceSettings::kBreathMode); }
-  [[nodiscard]] std::uint8_t BreathSpeed() const { return U8(kDevice + DeviceSettings::kBreathSpeed); }
-  [[nodiscard]] std::uint8_t LightLevel() const { return U8(kDevice + DeviceSettings::kLightLevel); }
+  [[nodiscard]] std::uint8_t BreathMode() const {
+    return U8(kDevice + DeviceSettings::kBreathMode);
+  }
+  [[nodiscard]] std::uint8_t BreathSpeed() const {
+    return U8(kDevice + DeviceSettings::kBreathSpeed);
+  }
+  [[nodiscard]] std::uint8_t LightLevel() const {
+    return U8(kDevice + DeviceSettings::kLightLevel);
+  }
   void SetPollingRate(std::uint8_t v) { SetU8(kDevice + DeviceSettings::kPollingRate, v); }
   void SetSelectedLevel(std::uint8_t v) { SetU8(kDevice + DeviceSettings::kSelectedLevel, v); }
   void SetLightFlag(std::uint8_t v) { SetU8(kDevice + DeviceSettings::kLightFlag, v); }
@@ -191,14 +201,28 @@ class ProfileRecord : public ByteImage<1811> {
   void SetLevel(int level, const DpiLevel& value);
   void SetLevelStep(int level, std::uint8_t dpiStep);
 
-  [[nodiscard]] std::int32_t PointerSpeed() const { return I32(kPointer + PointerSettings::kPointerSpeed); }
-  [[nodiscard]] std::uint8_t EnhancePrecision() const { return U8(kPointer + PointerSettings::kEnhancePrecision); }
-  [[nodiscard]] std::int32_t DoubleClickTime() const { return I32(kPointer + PointerSettings::kDoubleClickTime); }
-  [[nodiscard]] std::int32_t WheelLines() const { return I32(kPointer + PointerSettings::kWheelLines); }
-  [[nodiscard]] std::uint8_t WheelOnePage() const { return U8(kPointer + PointerSettings::kWheelOnePage); }
+  [[nodiscard]] std::int32_t PointerSpeed() const {
+    return I32(kPointer + PointerSettings::kPointerSpeed);
+  }
+  [[nodiscard]] std::uint8_t EnhancePrecision() const {
+    return U8(kPointer + PointerSettings::kEnhancePrecision);
+  }
+  [[nodiscard]] std::int32_t DoubleClickTime() const {
+    return I32(kPointer + PointerSettings::kDoubleClickTime);
+  }
+  [[nodiscard]] std::int32_t WheelLines() const {
+    return I32(kPointer + PointerSettings::kWheelLines);
+  }
+  [[nodiscard]] std::uint8_t WheelOnePage() const {
+    return U8(kPointer + PointerSettings::kWheelOnePage);
+  }
   void SetPointerSpeed(std::int32_t v) { SetI32(kPointer + PointerSettings::kPointerSpeed, v); }
-  void SetEnhancePrecision(std::uint8_t v) { SetU8(kPointer + PointerSettings::kEnhancePrecision, v); }
-  void SetDoubleClickTime(std::int32_t v) { SetI32(kPointer + PointerSettings::kDoubleClickTime, v); }
+  void SetEnhancePrecision(std::uint8_t v) {
+    SetU8(kPointer + PointerSettings::kEnhancePrecision, v);
+  }
+  void SetDoubleClickTime(std::int32_t v) {
+    SetI32(kPointer + PointerSettings::kDoubleClickTime, v);
+  }
   void SetWheelLines(std::int32_t v) { SetI32(kPointer + PointerSettings::kWheelLines, v); }
   void SetWheelOnePage(std::uint8_t v) { SetU8(kPointer + PointerSettings::kWheelOnePage, v); }
 
@@ -216,7 +240,8 @@ static_assert(sizeof(ProfileRecord) == 1811 && ProfileRecord::kSize == 1811);
 static_assert(sizeof(ProfileTable) == 9055);
 static_assert(ButtonAction::kAction + ActionBlock::kSize == ButtonAction::kSize);
 static_assert(ActionBlock::kEvents + kMaxActionEvents == ActionBlock::kSize);
-static_assert(ProfileRecord::kButtons + kButtonCount * ButtonAction::kSize == ProfileRecord::kDevice);
+static_assert(ProfileRecord::kButtons + kButtonCount * ButtonAction::kSize ==
+              ProfileRecord::kDevice);
 static_assert(ProfileRecord::kDevice + DeviceSettings::kSize == ProfileRecord::kPointer);
 static_assert(ProfileRecord::kPointer + PointerSettings::kSize == ProfileRecord::kChecksum);
 static_assert(ProfileRecord::kChecksum + 2 == ProfileRecord::kSize);

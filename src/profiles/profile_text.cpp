@@ -9,10 +9,9 @@ namespace qv {
 namespace {
 
 constexpr std::array<std::string_view, 16> kKindNames = {
-    "mouse",           "kind 1",        "hot key",     "key repeat",
-    "multimedia",      "editor",        "windows",     "macro",
-    "dpi or disable",  "mouse repeat",  "kind 10",     "kind 11",
-    "kind 12",         "kind 13",       "kind 14",     "kind 15",
+    "mouse",   "kind 1",  "hot key",        "key repeat",   "multimedia", "editor",
+    "windows", "macro",   "dpi or disable", "mouse repeat", "kind 10",    "kind 11",
+    "kind 12", "kind 13", "kind 14",        "kind 15",
 };
 
 // The mouse buttons have no key usage, so no key table names them.
@@ -60,9 +59,10 @@ std::string EventsText(const ActionBlock& a, const ProfileTextNames& names) {
 std::string HotKeyText(const ButtonAction& b) {
   if (b.HotKeyFlagSet(ButtonAction::kNoModifier)) return "no modifier";
   std::string text;
-  const std::pair<ButtonAction::HotKeyFlag, const char*> flags[] = {
-      {ButtonAction::kCtrl, "Ctrl"}, {ButtonAction::kShift, "Shift"},
-      {ButtonAction::kAlt, "Alt"}, {ButtonAction::kWin, "Win"}};
+  const std::pair<ButtonAction::HotKeyFlag, const char*> flags[] = {{ButtonAction::kCtrl, "Ctrl"},
+                                                                    {ButtonAction::kShift, "Shift"},
+                                                                    {ButtonAction::kAlt, "Alt"},
+                                                                    {ButtonAction::kWin, "Win"}};
   for (const auto& [flag, name] : flags) {
     if (!b.HotKeyFlagSet(flag)) continue;
     if (!text.empty()) text += '+';
@@ -137,7 +137,9 @@ class JsonObject {
   JsonObject& Int(std::string_view key, long long value) {
     return Field(key, std::to_string(value));
   }
-  JsonObject& Bool(std::string_view key, bool value) { return Field(key, value ? "true" : "false"); }
+  JsonObject& Bool(std::string_view key, bool value) {
+    return Field(key, value ? "true" : "false");
+  }
   JsonObject& Text(std::string_view key, std::string_view value) {
     return Field(key, JsonString(value));
   }
@@ -228,7 +230,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::string_view ActionKindName(std::uint8_t kind) { return kKindNames[kind & 0x0F]; }
+std::string_view ActionKindName(std::uint8_t kind) {
+  return kKindNames[kind & 0x0F];
+}
 
 std::string RecordTextToUtf8(std::u16string_view text) {
   std::string out;
@@ -237,7 +241,8 @@ std::string RecordTextToUtf8(std::u16string_view text) {
     const bool high = u >= 0xD800 && u <= 0xDBFF;
     const bool low = u >= 0xDC00 && u <= 0xDFFF;
     if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      AppendUtf8(out,
+                 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {
       AppendUtf8(out, (high || low) ? char32_t{0xFFFD} : static_cast<char32_t>(u));
@@ -283,10 +288,8 @@ std::string ProfileAsJson(const ProfileRecord& r, const ProfileTextNames& names)
   o.Text("name", RecordTextToUtf8(r.Name()))
       .Text("gamePath", RecordTextToUtf8(r.GamePath()))
       .Field("buttons", JsonArray(buttons, "    "))
-      .Field("pollingRate", JsonObject()
-                                .Int("code", r.PollingRate())
-                                .Int("hz", r.PollingRate() * 125)
-                                .Str())
+      .Field("pollingRate",
+             JsonObject().Int("code", r.PollingRate()).Int("hz", r.PollingRate() * 125).Str())
       .Int("selectedLevel", r.SelectedLevel())
       .Int("effectiveLevel", EffectiveLevel(r))
       .Field("dpiLevels", JsonArray(levels, "    "))

@@ -13,7 +13,9 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view s) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+  const auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
@@ -26,7 +28,9 @@ std::string Unquote(std::string_view v) {
   return std::string(v);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -81,6 +85,7 @@ IniFile IniFile::Parse(std::string_view text) {
 std::optional<IniFile> IniFile::Load(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return IniFile{};
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream buffer;
@@ -108,7 +113,8 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   if (header == npos) return std::nullopt;
   const std::string_view wanted = Trim(key);
   for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-    if (lines_[i].kind == Line::Kind::Key && EqualsNoCase(lines_[i].key, wanted)) return lines_[i].value;
+    if (lines_[i].kind == Line::Kind::Key && EqualsNoCase(lines_[i].key, wanted))
+      return lines_[i].value;
   }
   return std::nullopt;
 }
@@ -119,7 +125,9 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
   return v ? *v : std::string(fallback);
 }
 
-bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != npos; }
+bool IniFile::HasSection(std::string_view section) const {
+  return FindSection(section) != npos;
+}
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
   std::vector<std::string> keys;

@@ -23,7 +23,8 @@ class IniFile {
   [[nodiscard]] static std::optional<IniFile> Load(const std::filesystem::path& path);
 
   // The value of the first matching key of the first matching section.
-  [[nodiscard]] std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  [[nodiscard]] std::optional<std::string> Get(std::string_view section,
+                                               std::string_view key) const;
   [[nodiscard]] std::string GetString(std::string_view section, std::string_view key,
                                       std::string_view fallback) const;
   [[nodiscard]] bool HasSection(std::string_view section) const;

@@ -15,9 +15,12 @@ std::optional<std::uint64_t> ParseDigits(std::string_view text, int base, std::u
   std::uint64_t value = 0;
   for (const char c : text) {
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     if (digit < 0) return std::nullopt;
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
     if (value > limit) return std::nullopt;
@@ -31,8 +34,8 @@ void ReadInt(SettingsFile& file, std::string_view key, int& out, int fallback, b
              std::optional<SettingsError>& error) {
   if (error) return;
   if (ReadIniInt(&file, kSettingSection, key, out, fallback, hex)) return;
-  error = SettingsError{file.Path(), std::string(key),
-                        file.Ini().GetString(kSettingSection, key, "")};
+  error =
+      SettingsError{file.Path(), std::string(key), file.Ini().GetString(kSettingSection, key, "")};
 }
 
 void ReadString(SettingsFile& file, std::string_view key, std::string& out,
@@ -55,19 +58,23 @@ void CopyTemplateUnlessPresent(const Folders& folders) {
 }
 
 // A slot outside 0..4 would index past the profile table; the first slot stands in for it.
-int ValidSlotOrFirst(int slot) { return slot >= 0 && slot < 5 ? slot : 0; }
+int ValidSlotOrFirst(int slot) {
+  return slot >= 0 && slot < 5 ? slot : 0;
+}
 
 }  // namespace
 
 std::string SettingsError::Message() const {
-  return file.string() + ": the value \"" + value + "\" of \"" + key +
-         "\" is not a valid integer";
+  return file.string() + ": the value \"" + value + "\" of \"" + key + "\" is not a valid integer";
 }
 
 SettingsFile::SettingsFile(std::filesystem::path path, Access access)
     : path_(std::move(path)), access_(access) {
-  // An unreadable file reads as empty, as the profile functions see it.
-  ini_ = IniFile::Load(path_).value_or(IniFile{});
+  // A file that exists but cannot be read reads as empty; it is never written, so that the
+  // write-backs cannot replace what the user has in it.
+  auto loaded = IniFile::Load(path_);
+  if (!loaded) access_ = Access::ReadOnly;
+  ini_ = std::move(loaded).value_or(IniFile{});
 }
 
 void SettingsFile::Set(std::string_view section, std::string_view key, std::string_view value) {

@@ -40,8 +40,9 @@ class Ctl : public ::testing::Test {
   // The tool with an empty data folder unless the test puts files there.
   CtlRun RunCtl(const std::string& args) {
     const auto errFile = root_ / "stderr";
-    const std::string command = "QV217R_DATA_DIR='" + data_.string() + "' LANG=C '" QV_CTL_PATH
-                                "' " + args + " 2>'" + errFile.string() + "'";
+    const std::string command = "QV217R_DATA_DIR='" + data_.string() +
+                                "' LANG=C '" QV_CTL_PATH "' " + args + " 2>'" + errFile.string() +
+                                "'";
     CtlRun run{};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "", "popen failed"};

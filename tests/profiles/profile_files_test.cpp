@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace qv {
 namespace {

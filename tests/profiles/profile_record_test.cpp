@@ -95,13 +95,13 @@ TEST(ProfileRecord, levelColour_choosesPaletteOrCustom) {
     std::uint32_t expected;
   };
   const Case cases[] = {
-      {0, 0x000064},   {32, 0x8000FF},         {-5, 0x123456},
-      {33, 0x123456},  {INT32_MIN, 0x123456},  {INT32_MAX, 0x123456},
+      {0, 0x000064},  {32, 0x8000FF},        {-5, 0x123456},
+      {33, 0x123456}, {INT32_MIN, 0x123456}, {INT32_MAX, 0x123456},
   };
   for (const Case& c : cases) {
     ProfileRecord r = DefaultProfile(0);
-    r.SetLevel(2, {.enabled = 1, .dpiStep = 2, .paletteIndex = c.paletteIndex,
-                   .customColor = 0x123456});
+    r.SetLevel(
+        2, {.enabled = 1, .dpiStep = 2, .paletteIndex = c.paletteIndex, .customColor = 0x123456});
     EXPECT_EQ(LevelColour(r, 2), c.expected) << c.paletteIndex;
   }
 }
@@ -207,7 +207,10 @@ TEST(ActionTemplates, table_holdsEveryMenuFunction) {
       {"MouseBtnLDBClick", 0, 16, 0, {{0x87, true}, {0x87, false}, {0x87, true}, {0x87, false}}},
       {"Copy", 5, 36, 0, {{0x7F, true}, {0x03, true}, {0x03, false}, {0x7F, false}}},
       {"CloseWindow", 6, 48, 0, {{0x83, true}, {0x48, true}, {0x48, false}, {0x83, false}}},
-      {"Max", 6, 50, 0,
+      {"Max",
+       6,
+       50,
+       0,
        {{0x83, true}, {0x39, true}, {0x39, false}, {0x83, false}, {0x18, true}, {0x18, false}}},
       {"WindowGUI", 6, 57, 0x85, {}},
       {"VolDec", 4, 29, 0x76, {}},

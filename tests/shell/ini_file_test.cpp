@@ -68,17 +68,15 @@ TEST(IniFile, set_changesOnlyWhatItWrites) {
       {"replace in place keeps comments and unknown keys",
        "; top\n[Setting]\nX=1\nVID=0001 ; old\nY=2\n", "setting", "vid", "3A5C",
        "; top\n[Setting]\nX=1\nVID=3A5C\nY=2\n"},
-      {"missing key follows the section's last key",
-       "[A]\nk=1\n\n; about B\n[B]\nm=2\n", "A", "new", "5",
-       "[A]\nk=1\nnew=5\n\n; about B\n[B]\nm=2\n"},
+      {"missing key follows the section's last key", "[A]\nk=1\n\n; about B\n[B]\nm=2\n", "A",
+       "new", "5", "[A]\nk=1\nnew=5\n\n; about B\n[B]\nm=2\n"},
       {"key of an empty section follows its header", "[A]\n[B]\nm=2\n", "A", "k", "1",
        "[A]\nk=1\n[B]\nm=2\n"},
       {"missing section at end of file", "[A]\nk=1\n", "Setting", "DPI", "-1",
        "[A]\nk=1\n\n[Setting]\nDPI=-1\n"},
       {"empty document", "", "Setting", "DPI", "3", "[Setting]\nDPI=3\n"},
       {"crlf file stays crlf", "[S]\r\nk=1\r\n", "S", "j", "2", "[S]\r\nk=1\r\nj=2\r\n"},
-      {"byte order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2",
-       "\xEF\xBB\xBF[S]\nk=2\n"},
+      {"byte order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2", "\xEF\xBB\xBF[S]\nk=2\n"},
   };
   for (const WriteCase& c : cases) {
     IniFile ini = IniFile::Parse(c.before);

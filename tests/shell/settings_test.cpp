@@ -181,11 +181,20 @@ TEST(SettingsInt, parseAndFormat_matchFileForms) {
     std::optional<int> value;
   };
   const Case cases[] = {
-      {"62a", true, 0x62A},        {"3A5C", true, 0x3A5C},     {"FFFFFFFF", true, -1},
-      {"100000000", true, {}},     {"0x10", true, {}},         {"-5", true, {}},
-      {"", true, {}},              {"-1", false, -1},          {"+7", false, 7},
-      {"2147483647", false, 2147483647}, {"-2147483648", false, INT32_MIN},
-      {"2147483648", false, {}},   {"1e3", false, {}},         {"-", false, {}},
+      {"62a", true, 0x62A},
+      {"3A5C", true, 0x3A5C},
+      {"FFFFFFFF", true, -1},
+      {"100000000", true, {}},
+      {"0x10", true, {}},
+      {"-5", true, {}},
+      {"", true, {}},
+      {"-1", false, -1},
+      {"+7", false, 7},
+      {"2147483647", false, 2147483647},
+      {"-2147483648", false, INT32_MIN},
+      {"2147483648", false, {}},
+      {"1e3", false, {}},
+      {"-", false, {}},
       {"12 3", false, {}},
   };
   for (const Case& c : cases) {
@@ -252,6 +261,14 @@ TEST_F(SettingsFiles, unwritableFolder_keepsValuesInMemory) {
   EXPECT_FALSE(SaveLanguage(settings_, 3));
   EXPECT_EQ(settings_.languageIndex, 3);
   EXPECT_FALSE(SaveCurrentDpi(settings_, 2));
+}
+
+TEST_F(SettingsFiles, unreadableConfig_isNeverReplacedByDefaults) {
+  // A folder where config.ini should be stands for any file that cannot be read.
+  std::filesystem::create_directories(settings_.folders.ConfigIni() / "keep");
+  ASSERT_TRUE(LoadSettings(settings_).Ok());
+  EXPECT_EQ(settings_.receiverPid, kDefaultReceiverPid);
+  EXPECT_TRUE(std::filesystem::is_directory(settings_.folders.ConfigIni() / "keep"));
 }
 
 TEST(Folders, resolve_followsOverridesInOrder) {
