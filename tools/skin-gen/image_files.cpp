@@ -119,7 +119,8 @@ bool WriteIco(const std::vector<QImage>& images, const QString& path) {
       std::string maskRow(static_cast<std::size_t>(maskStride), '\0');
       const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
       for (int x = 0; x < w; ++x) {
-        if (qAlpha(row[x]) == 0) maskRow[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+        if (qAlpha(row[x]) == 0)
+          maskRow[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
       }
       entry += maskRow;
     }

@@ -38,26 +38,56 @@ enum class Look {
 };
 
 enum class Glyph {
-  None, Minimize, Close, Plus, Pencil, Globe, Support, Folder, Chevron, Reset, Load, Save,
-  Macro, Lighting, Tag, Gamepad, Gauge, Keyboard, NoneSign, WinLogo,
+  None,
+  Minimize,
+  Close,
+  Plus,
+  Pencil,
+  Globe,
+  Support,
+  Folder,
+  Chevron,
+  Reset,
+  Load,
+  Save,
+  Macro,
+  Lighting,
+  Tag,
+  Gamepad,
+  Gauge,
+  Keyboard,
+  NoneSign,
+  WinLogo,
 };
 
 struct Control {
   std::string name;
   QRect rect;
   Look look = Look::Button;
-  int slant = 0;        // the top edge lies this many pixels right of the bottom edge
-  QRect text;           // text rectangle inside rect; null when the text uses the whole rect
+  int slant = 0;  // the top edge lies this many pixels right of the bottom edge
+  QRect text;     // text rectangle inside rect; null when the text uses the whole rect
   Glyph glyph = Glyph::None;
-  QString legend;       // digits or key legends drawn into the picture (never language text)
-  int ticks = 0;        // slider: number of steps marked on the groove
-  int thumb = 0;        // slider: 0 the up thumb, 1 the down thumb
-  int number = 0;       // plate and mouse zone: the mouse button 1..7
+  QString legend;  // digits or key legends drawn into the picture (never language text)
+  int ticks = 0;   // slider: number of steps marked on the groove
+  int thumb = 0;   // slider: 0 the up thumb, 1 the down thumb
+  int number = 0;  // plate and mouse zone: the mouse button 1..7
 
   // Modifiers, so a layout line reads C("OK", rect, Look::Button).Slanted(10).
-  Control Slanted(int by) const { Control c = *this; c.slant = by; return c; }
-  Control With(Glyph g) const { Control c = *this; c.glyph = g; return c; }
-  Control With(const QString& l) const { Control c = *this; c.legend = l; return c; }
+  Control Slanted(int by) const {
+    Control c = *this;
+    c.slant = by;
+    return c;
+  }
+  Control With(Glyph g) const {
+    Control c = *this;
+    c.glyph = g;
+    return c;
+  }
+  Control With(const QString& l) const {
+    Control c = *this;
+    c.legend = l;
+    return c;
+  }
   Control Steps(int count, int thumbIndex) const {
     Control c = *this;
     c.ticks = count;
@@ -70,8 +100,16 @@ struct Control {
     c.text = rect.adjusted(indent, 0, 0, 0);
     return c;
   }
-  Control TextIn(const QRect& r) const { Control c = *this; c.text = r; return c; }
-  Control Numbered(int n) const { Control c = *this; c.number = n; return c; }
+  Control TextIn(const QRect& r) const {
+    Control c = *this;
+    c.text = r;
+    return c;
+  }
+  Control Numbered(int n) const {
+    Control c = *this;
+    c.number = n;
+    return c;
+  }
 };
 
 inline Control C(std::string name, QRect rect, Look look) {
@@ -88,8 +126,8 @@ struct Window;
 using Decor = std::function<void(QPainter&, State, const Window&)>;
 
 struct Window {
-  std::string ini;    // description file name
-  std::string stem;   // prefix of its image files
+  std::string ini;   // description file name
+  std::string stem;  // prefix of its image files
   QSize size;
   bool shaped = false;  // chamfered corners, cut by a mask
   Decor decor;

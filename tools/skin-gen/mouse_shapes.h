@@ -17,6 +17,7 @@ struct MouseShape {
   std::array<QPainterPath, 7> buttons;  // button n is buttons[n - 1]
   std::array<QPointF, 7> anchors;       // where a button's number and leader line sit
   QPainterPath details;                 // seams and grip lines, drawn over the body
+  QPainterPath light;                   // the light strip
 };
 
 [[nodiscard]] const MouseShape& FirstVariantMouse();

@@ -20,17 +20,21 @@ struct Ink {
 
 Ink InkFor(State state) {
   switch (state) {
-    case State::Over: return {palette::kOverFill, palette::kHighlight, palette::kHighlight};
+    case State::Over:
+      return {palette::kOverFill, palette::kHighlight, palette::kHighlight};
     case State::Down:
       return {palette::kDownFill, palette::kHighlight.lighter(115), palette::kHighlight};
     case State::Disable:
       return {palette::kDisabledFill, palette::kDisabledEdge, palette::kDisabledInk};
-    case State::Normal: break;
+    case State::Normal:
+      break;
   }
   return {palette::kControl, palette::kControlEdge, palette::kInk};
 }
 
-bool Lit(State state) { return state == State::Over || state == State::Down; }
+bool Lit(State state) {
+  return state == State::Over || state == State::Down;
+}
 
 // A shape with the state's fill, edge and, when lit, a soft glow around it.
 void DrawShape(QPainter& p, const QPolygonF& shape, State state) {
@@ -56,7 +60,9 @@ void DrawShape(QPainter& p, const QPolygonF& shape, State state) {
 QPolygonF SlantedShape(const Control& c) {
   const QRectF r = QRectF(c.rect).adjusted(1.5, 1.5, -1.5, -1.5);
   const qreal s = c.slant;
-  return QPolygonF({{r.left() + s, r.top()}, {r.right() + s, r.top()}, {r.right(), r.bottom()},
+  return QPolygonF({{r.left() + s, r.top()},
+                    {r.right() + s, r.top()},
+                    {r.right(), r.bottom()},
                     {r.left(), r.bottom()}});
 }
 
@@ -127,9 +133,12 @@ void PaintCheck(QPainter& p, const Control& c, State state) {
 
 QPolygonF Hexagon(const QRectF& r) {
   const qreal cut = r.height() / 2;
-  return QPolygonF({{r.left() + cut * 0.5, r.top()}, {r.right() - cut * 0.5, r.top()},
-                    {r.right(), r.center().y()}, {r.right() - cut * 0.5, r.bottom()},
-                    {r.left() + cut * 0.5, r.bottom()}, {r.left(), r.center().y()}});
+  return QPolygonF({{r.left() + cut * 0.5, r.top()},
+                    {r.right() - cut * 0.5, r.top()},
+                    {r.right(), r.center().y()},
+                    {r.right() - cut * 0.5, r.bottom()},
+                    {r.left() + cut * 0.5, r.bottom()},
+                    {r.left(), r.center().y()}});
 }
 
 void PaintLegend(QPainter& p, const Control& c, const QRectF& box, State state, qreal cap) {
@@ -153,8 +162,8 @@ void PaintRadio(QPainter& p, const Control& c, State state) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(palette::kHighlight);
-    p.drawPolygon(Hexagon(r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3,
-                                     -r.height() * 0.3)));
+    p.drawPolygon(Hexagon(
+        r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3, -r.height() * 0.3)));
     p.restore();
   }
   PaintLegend(p, c, r, state, std::round(r.height() * 0.42));
@@ -184,7 +193,8 @@ void PaintSlider(QPainter& p, const Control& c, State state) {
     const int span = c.rect.width() - kThumbShort;
     p.setPen(QPen(state == State::Down ? palette::kHighlight : ink.edge, 1));
     for (int i = 0; i < c.ticks; ++i) {
-      const qreal x = c.rect.left() + kThumbShort / 2 + std::lround(i * span / (c.ticks - 1.0)) + 0.5;
+      const qreal x =
+          c.rect.left() + kThumbShort / 2 + std::lround(i * span / (c.ticks - 1.0)) + 0.5;
       p.drawLine(QPointF(x, mid + 5), QPointF(x, r.bottom() - 1));
       p.drawLine(QPointF(x, r.top() + 1), QPointF(x, mid - 5));
     }
@@ -225,9 +235,10 @@ void PaintSpin(QPainter& p, const Control& c, State state) {
   p.setPen(Qt::NoPen);
   p.setBrush(state == State::Normal ? palette::kText : ink.glyph);
   const qreal cx = right - 7.5;
-  p.drawPolygon(QPolygonF({{cx - 4, up.center().y() + 2}, {cx + 4, up.center().y() + 2},
-                           {cx, up.center().y() - 2.5}}));
-  p.drawPolygon(QPolygonF({{cx - 4, down.center().y() - 2}, {cx + 4, down.center().y() - 2},
+  p.drawPolygon(QPolygonF(
+      {{cx - 4, up.center().y() + 2}, {cx + 4, up.center().y() + 2}, {cx, up.center().y() - 2.5}}));
+  p.drawPolygon(QPolygonF({{cx - 4, down.center().y() - 2},
+                           {cx + 4, down.center().y() - 2},
                            {cx, down.center().y() + 2.5}}));
   p.restore();
 }
@@ -295,30 +306,45 @@ int SlantRowStart(const QRect& r, int slant, int y) {
   if (slant == 0) return r.left();
   const int bottom = r.top() + r.height();
   const float f = static_cast<float>(slant) / static_cast<float>(r.height());
-  return static_cast<int>(std::trunc(static_cast<float>(bottom - y) * f + 0.5f +
-                                     static_cast<float>(r.left())));
+  return static_cast<int>(
+      std::trunc(static_cast<float>(bottom - y) * f + 0.5f + static_cast<float>(r.left())));
 }
 
 void PaintControl(QPainter& p, const Control& c, State state) {
   switch (c.look) {
     case Look::Area:
     case Look::Caption:
-    case Look::MouseZone: return;  // the decoration draws the mouse
+    case Look::MouseZone:
+      return;  // the decoration draws the mouse
     case Look::Button:
-    case Look::Tab: return PaintButton(p, c, state);
-    case Look::Command: return PaintCommand(p, c, state);
-    case Look::Icon: return PaintIcon(p, c, state);
-    case Look::Check: return PaintCheck(p, c, state);
-    case Look::Radio: return PaintRadio(p, c, state);
-    case Look::Pill: return PaintPill(p, c, state);
-    case Look::Slider: return PaintSlider(p, c, state);
-    case Look::Spin: return PaintSpin(p, c, state);
-    case Look::Edit: return PaintField(p, c, state, false);
-    case Look::Dropdown: return PaintField(p, c, state, true);
-    case Look::Keycap: return PaintKeycap(p, c, state);
-    case Look::Plate: return PaintPlate(p, c, state);
-    case Look::Picture: return DrawPicture(p, c.name, c.rect, 0);
-    case Look::Stripe: return PaintStripe(p, c, state);
+    case Look::Tab:
+      return PaintButton(p, c, state);
+    case Look::Command:
+      return PaintCommand(p, c, state);
+    case Look::Icon:
+      return PaintIcon(p, c, state);
+    case Look::Check:
+      return PaintCheck(p, c, state);
+    case Look::Radio:
+      return PaintRadio(p, c, state);
+    case Look::Pill:
+      return PaintPill(p, c, state);
+    case Look::Slider:
+      return PaintSlider(p, c, state);
+    case Look::Spin:
+      return PaintSpin(p, c, state);
+    case Look::Edit:
+      return PaintField(p, c, state, false);
+    case Look::Dropdown:
+      return PaintField(p, c, state, true);
+    case Look::Keycap:
+      return PaintKeycap(p, c, state);
+    case Look::Plate:
+      return PaintPlate(p, c, state);
+    case Look::Picture:
+      return DrawPicture(p, c.name, c.rect, 0);
+    case Look::Stripe:
+      return PaintStripe(p, c, state);
   }
 }
 

@@ -9,10 +9,14 @@
 namespace skingen {
 
 QPolygonF Chamfered(const QRectF& r, qreal cut) {
-  return QPolygonF({{r.left() + cut, r.top()}, {r.right() - cut, r.top()},
-                    {r.right(), r.top() + cut}, {r.right(), r.bottom() - cut},
-                    {r.right() - cut, r.bottom()}, {r.left() + cut, r.bottom()},
-                    {r.left(), r.bottom() - cut}, {r.left(), r.top() + cut}});
+  return QPolygonF({{r.left() + cut, r.top()},
+                    {r.right() - cut, r.top()},
+                    {r.right(), r.top() + cut},
+                    {r.right(), r.bottom() - cut},
+                    {r.right() - cut, r.bottom()},
+                    {r.left() + cut, r.bottom()},
+                    {r.left(), r.bottom() - cut},
+                    {r.left(), r.top() + cut}});
 }
 
 QPolygonF WindowOutline(QSize size) {
@@ -20,8 +24,14 @@ QPolygonF WindowOutline(QSize size) {
   constexpr qreal kSmall = 6;
   const qreal w = size.width();
   const qreal h = size.height();
-  return QPolygonF({{kBig, 0}, {w - kSmall, 0}, {w, kSmall}, {w, h - kBig}, {w - kBig, h},
-                    {kSmall, h}, {0, h - kSmall}, {0, kBig}});
+  return QPolygonF({{kBig, 0},
+                    {w - kSmall, 0},
+                    {w, kSmall},
+                    {w, h - kBig},
+                    {w - kBig, h},
+                    {kSmall, h},
+                    {0, h - kSmall},
+                    {0, kBig}});
 }
 
 void DrawPanel(QPainter& p, const QRectF& r, qreal cut) {

@@ -32,9 +32,21 @@ struct Backdrop {
   std::vector<Mark> marks;
   bool logo = false;
 
-  Backdrop Panels(std::vector<QRect> r) const { Backdrop b = *this; b.panels = std::move(r); return b; }
-  Backdrop Marks(std::vector<Mark> m) const { Backdrop b = *this; b.marks = std::move(m); return b; }
-  Backdrop Logo() const { Backdrop b = *this; b.logo = true; return b; }
+  Backdrop Panels(std::vector<QRect> r) const {
+    Backdrop b = *this;
+    b.panels = std::move(r);
+    return b;
+  }
+  Backdrop Marks(std::vector<Mark> m) const {
+    Backdrop b = *this;
+    b.marks = std::move(m);
+    return b;
+  }
+  Backdrop Logo() const {
+    Backdrop b = *this;
+    b.logo = true;
+    return b;
+  }
 };
 
 // Decorations, one per kind of window.

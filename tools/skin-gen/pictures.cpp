@@ -47,9 +47,9 @@ QImage MousePicture(int variant) {
   p.setBrush(floor);
   p.drawEllipse(QPointF(110, 118), 100, 26);
   p.save();
-  p.translate(110, 72);
-  p.rotate(variant == 1 ? 74 : 68);
-  p.scale(0.4, 0.4);
+  p.translate(110, 70);
+  p.rotate(variant == 1 ? 58 : 52);
+  p.scale(0.37, 0.37);
   p.translate(-110, -180);
   DrawMouse(p, MouseOf(variant), State::Normal, false);
   QColor rim = palette::kHighlight;
@@ -139,9 +139,11 @@ QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled) {
     p.setPen(QPen(enabled ? palette::kHighlight : palette::kDisabledInk, 1.5));
     const QRectF box = shape.boundingRect();
     if (box.height() > box.width()) {
-      p.drawLine(QPointF(box.center().x(), box.top() + 8), QPointF(box.center().x(), box.bottom() - 4));
+      p.drawLine(QPointF(box.center().x(), box.top() + 8),
+                 QPointF(box.center().x(), box.bottom() - 4));
     } else {
-      p.drawLine(QPointF(box.left() + 8, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+      p.drawLine(QPointF(box.left() + 8, box.center().y()),
+                 QPointF(box.right() - 4, box.center().y()));
     }
   }
   {
@@ -166,10 +168,19 @@ QImage Thumb(int direction, bool enabled) {
   QTransform turn;
   QSize size(15, 22);
   switch (direction) {
-    case 1: turn = QTransform(1, 0, 0, -1, 0, 22); break;               // down
-    case 2: turn = QTransform(0, 1, 1, 0, 0, 0); size = QSize(22, 15); break;   // left
-    case 3: turn = QTransform(0, 1, -1, 0, 22, 0); size = QSize(22, 15); break;  // right
-    default: break;
+    case 1:
+      turn = QTransform(1, 0, 0, -1, 0, 22);
+      break;  // down
+    case 2:
+      turn = QTransform(0, 1, 1, 0, 0, 0);
+      size = QSize(22, 15);
+      break;  // left
+    case 3:
+      turn = QTransform(0, 1, -1, 0, 22, 0);
+      size = QSize(22, 15);
+      break;  // right
+    default:
+      break;
   }
   return KeyedThumb(turn.map(up), size, enabled);
 }

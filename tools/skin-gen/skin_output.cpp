@@ -30,7 +30,9 @@ QString ImageName(const Window& w, const char* suffix) {
   return QString::fromStdString(w.stem) + "_" + suffix + ".jpg";
 }
 
-QString MaskName(const Window& w) { return QString::fromStdString(w.stem) + "_mask.bmp"; }
+QString MaskName(const Window& w) {
+  return QString::fromStdString(w.stem) + "_mask.bmp";
+}
 
 std::string Entry(const Control& c) {
   std::ostringstream out;

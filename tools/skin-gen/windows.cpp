@@ -90,8 +90,7 @@ Window FirstButtonsPage() {
 }
 
 Window SecondButtonsPage() {
-  return ButtonsPage("skin_l_main_control.ini", "l_main_control", SecondVariantMouse(),
-                     {271, 58},
+  return ButtonsPage("skin_l_main_control.ini", "l_main_control", SecondVariantMouse(), {271, 58},
                      {{1, {22, 44, 214, 38}},
                       {6, {22, 116, 214, 38}},
                       {7, {22, 188, 214, 38}},
@@ -114,8 +113,9 @@ void AddDpiRow(Window& w, int n, int top) {
 void AddSpeedRow(Window& w, const std::string& caption, const std::string& slider,
                  const std::string& spin, int top, int left, int steps) {
   w.controls.push_back(C(caption, {400, top, 300, 24}, Look::Caption));
-  w.controls.push_back(C(caption + " slow", {left, top + 26, 120, 18}, Look::Caption));
-  w.controls.push_back(C(caption + " fast", {546, top + 26, 120, 18}, Look::Caption));
+  const int end = (666 - left) / 2 - 4;  // width of each end's caption
+  w.controls.push_back(C(caption + " slow", {left, top + 26, end, 18}, Look::Caption));
+  w.controls.push_back(C(caption + " fast", {666 - end, top + 26, end, 18}, Look::Caption));
   w.controls.push_back(C(slider, {left, top + 46, 666 - left, 22}, Look::Slider).Steps(steps, 1));
   w.controls.push_back(C(spin, {676, top + 43, 58, 28}, Look::Spin));
 }
@@ -218,10 +218,10 @@ Window RepeatDialog(const std::string& ini, const std::string& stem, Look what) 
 
 Window ProfileDialog() {
   Window w("skin_profile.ini", "profile", {560, 236}, true);
-  w.decor = DialogDecor(
-      Backdrop()
-          .Marks({{Glyph::Tag, {24, 78, 28, 28}}, {Glyph::Gamepad, {24, 126, 28, 28}}})
-          .Logo());
+  w.decor =
+      DialogDecor(Backdrop()
+                      .Marks({{Glyph::Tag, {24, 78, 28, 28}}, {Glyph::Gamepad, {24, 126, 28, 28}}})
+                      .Logo());
   w.controls = {
       C("Exit", {508, 14, 28, 28}, Look::Icon).With(Glyph::Close),
       C("Profile name", {64, 72, 472, 38}, Look::Edit),
