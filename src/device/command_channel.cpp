@@ -8,13 +8,20 @@ namespace qv {
 
 const char* CommandResultText(CommandResult result) {
   switch (result) {
-    case CommandResult::Acknowledged: return "acknowledged";
-    case CommandResult::NoReceiver: return "no receiver";
-    case CommandResult::WriteFailed: return "write failed";
-    case CommandResult::ShortWrite: return "short write";
-    case CommandResult::NoAcknowledgement: return "no acknowledgement within 3000 ms";
-    case CommandResult::ReceiverGone: return "receiver unplugged";
-    case CommandResult::Terminating: return "application ending";
+    case CommandResult::Acknowledged:
+      return "acknowledged";
+    case CommandResult::NoReceiver:
+      return "no receiver";
+    case CommandResult::WriteFailed:
+      return "write failed";
+    case CommandResult::ShortWrite:
+      return "short write";
+    case CommandResult::NoAcknowledgement:
+      return "no acknowledgement within 3000 ms";
+    case CommandResult::ReceiverGone:
+      return "receiver unplugged";
+    case CommandResult::Terminating:
+      return "application ending";
   }
   return "unknown";
 }

@@ -4,8 +4,8 @@
 // writes whole profiles to the mouse and keeps the connection display in step. Everything
 // runs on the event loop's thread; the waits keep that loop running.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,16 +15,12 @@
 #include "device/device_host.h"
 #include "device/light_block.h"
 #include "device/profile_commands.h"
+#include "device/receiver_match.h"
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
 #include "profiles/profile_record.h"
 
 namespace qv {
-
-struct ReceiverIds {
-  std::uint16_t vendorId = 0;
-  std::uint16_t productId = 0;
-};
 
 // Process-wide state owned by the profiles and settings, which the link reads and changes.
 struct DeviceLinkShared {
@@ -38,7 +34,7 @@ struct DeviceLinkShared {
 // How one command ended.
 enum class CommandResult : std::uint8_t {
   Acknowledged,
-  NoReceiver,        // nothing written
+  NoReceiver,  // nothing written
   WriteFailed,
   ShortWrite,
   NoAcknowledgement,  // the deadline passed
@@ -62,11 +58,6 @@ class DeviceLink final : public HidControllerListener {
   static constexpr int kDevThreadSleepTimeMs = 100;
   static constexpr int kRestoreDelayMs = 15000;
   static constexpr int kRestoreTriggerDelayMs = 100;
-  static constexpr int kValueCapsBuffer = 512;
-  static constexpr std::uint16_t kCommandUsagePage = 0xF1F2;
-  static constexpr std::uint16_t kCommandUsage = 0xF1F2;
-  static constexpr std::uint16_t kInputReportLength = 6;
-  static constexpr std::uint16_t kOutputReportLength = 7;
 
   DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host, DeviceLinkShared shared,
              ReceiverIds ids);
@@ -80,8 +71,9 @@ class DeviceLink final : public HidControllerListener {
   [[nodiscard]] bool ShowOnFirstArrival() const { return showOnFirstArrival_; }
 
   // Receiver discovery.
-  [[nodiscard]] bool MatchReceiver(HidDevice* device) const;
-  [[nodiscard]] static bool HasValueReportId(const HidDevice& device, std::uint8_t reportId);
+  [[nodiscard]] bool MatchReceiver(HidDevice* device) const {
+    return MatchesReceiver(device, ids_);
+  }
   void HidCtrlArrival(HidDevice& device);
   [[nodiscard]] bool HidCtrlEnumerate(HidDevice& device);
   void HidCtrlDeviceUnplug(HidDevice& device);

@@ -26,7 +26,9 @@ constexpr std::array<std::uint8_t, kMaxDpiStep + 1> kDpiStepCodes{4, 0, 1, 2, 3,
 constexpr std::array<std::uint8_t, 4> kLightCodes{0, 1, 2, 4};
 constexpr std::array<std::uint8_t, 4> kBreathCodes{0x00, 0x10, 0x20, 0x40};
 
-std::uint8_t ColourStep(std::uint32_t channel) { return static_cast<std::uint8_t>(9 * channel / 255); }
+std::uint8_t ColourStep(std::uint32_t channel) {
+  return static_cast<std::uint8_t>(9 * channel / 255);
+}
 
 std::uint8_t ScaleChannel(std::uint8_t value, float factor) {
   if (value == 0) return 0;

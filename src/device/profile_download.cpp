@@ -17,7 +17,9 @@ const ProfileRecord* DeviceLink::CurrentRecord() const {
   return &shared_.profiles[static_cast<std::size_t>(slot)];
 }
 
-bool DeviceLink::RestorePending() const { return timerDeviceReportRate125_->Running(); }
+bool DeviceLink::RestorePending() const {
+  return timerDeviceReportRate125_->Running();
+}
 
 void DeviceLink::DownloadProfile(bool makeActive) {
   const bool savedBusy = shared_.profileBusy;
@@ -87,7 +89,8 @@ bool DeviceLink::SendLevelColour(int level) {
   const ProfileRecord* profile = CurrentRecord();
   if (profile == nullptr || level < 0 || level >= kDpiLevelCount) return false;
   const DeviceCommand command = LevelColourCommand(*profile, static_cast<std::uint8_t>(level));
-  const std::size_t at = LightBlock::kLevels + LightBlock::kLevelSize * static_cast<std::size_t>(level);
+  const std::size_t at =
+      LightBlock::kLevels + LightBlock::kLevelSize * static_cast<std::size_t>(level);
   for (std::size_t i = 0; i < LightBlock::kLevelSize; ++i) {
     currentLight_.SetU8(at + i, command.Param(1 + i));
   }
@@ -106,6 +109,8 @@ void DeviceLink::TimerDeviceReportRate125Timer() {
   (void)SendRateAndLight(storedRate_);  // a failed restore is retried by the next download
 }
 
-void DeviceLink::SendPendingRestore() { TimerDeviceReportRate125Timer(); }
+void DeviceLink::SendPendingRestore() {
+  TimerDeviceReportRate125Timer();
+}
 
 }  // namespace qv

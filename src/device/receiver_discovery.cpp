@@ -1,7 +1,5 @@
 // Which HID device is the receiver, taking it into use, and letting it go.
 
-#include <algorithm>
-
 #include "device/device_link.h"
 
 namespace qv {
@@ -29,29 +27,6 @@ DeviceLink::~DeviceLink() {
 
 bool DeviceLink::ReceiverReady() const {
   return receiver_ != nullptr && receiver_->PluggedIn() && receiver_->CheckedOut();
-}
-
-bool DeviceLink::HasValueReportId(const HidDevice& device, std::uint8_t reportId) {
-  const auto hasId = [reportId](const HidValueCap& cap) { return cap.reportId == reportId; };
-  const auto input = device.ValueCaps(HidReportType::Input, kValueCapsBuffer);
-  if (!input || std::none_of(input->begin(), input->end(), hasId)) return false;
-  const auto output = device.ValueCaps(HidReportType::Output, kValueCapsBuffer);
-  return output && std::any_of(output->begin(), output->end(), hasId);
-}
-
-bool DeviceLink::MatchReceiver(HidDevice* device) const {
-  if (device == nullptr || !device->PluggedIn()) return false;
-  const HidAttributes attributes = device->Attributes();
-  if (attributes.vendorId != ids_.vendorId || attributes.productId != ids_.productId) {
-    return false;
-  }
-  const auto caps = device->Caps();
-  if (!caps || caps->usagePage != kCommandUsagePage || caps->usage != kCommandUsage ||
-      caps->inputReportByteLength != kInputReportLength ||
-      caps->outputReportByteLength != kOutputReportLength) {
-    return false;
-  }
-  return HasValueReportId(*device, kDeviceReportId);
 }
 
 void DeviceLink::HidCtrlArrival(HidDevice& device) {

@@ -123,10 +123,15 @@ ReportDescriptor Parser::Run(std::span<const std::uint8_t> bytes) {
 DescriptorStatus Parser::Take(const Item& item) {
   if (item.tag == kLongItemPrefix) return DescriptorStatus::Ok;
   switch ((item.tag >> 2) & 0x03) {
-    case 0: return TakeMain(item);
-    case 1: return TakeGlobal(item);
-    case 2: TakeLocal(item); return DescriptorStatus::Ok;
-    default: return DescriptorStatus::Ok;  // reserved item type: skipped
+    case 0:
+      return TakeMain(item);
+    case 1:
+      return TakeGlobal(item);
+    case 2:
+      TakeLocal(item);
+      return DescriptorStatus::Ok;
+    default:
+      return DescriptorStatus::Ok;  // reserved item type: skipped
   }
 }
 
@@ -147,10 +152,17 @@ DescriptorStatus Parser::TakeMain(const Item& item) {
       if (depth_ == 0) return DescriptorStatus::Malformed;
       if (--depth_ == 0) FinishCollection();
       break;
-    case kTagInput: status = TakeField(ReportKind::Input, item.data); break;
-    case kTagOutput: status = TakeField(ReportKind::Output, item.data); break;
-    case kTagFeature: status = TakeField(ReportKind::Feature, item.data); break;
-    default: break;
+    case kTagInput:
+      status = TakeField(ReportKind::Input, item.data);
+      break;
+    case kTagOutput:
+      status = TakeField(ReportKind::Output, item.data);
+      break;
+    case kTagFeature:
+      status = TakeField(ReportKind::Feature, item.data);
+      break;
+    default:
+      break;
   }
   locals_.Clear();
   return status;
@@ -158,9 +170,15 @@ DescriptorStatus Parser::TakeMain(const Item& item) {
 
 DescriptorStatus Parser::TakeGlobal(const Item& item) {
   switch (item.tag) {
-    case kTagUsagePage: globals_.usagePage = static_cast<std::uint16_t>(item.data); break;
-    case kTagReportSize: globals_.reportSize = item.data; break;
-    case kTagReportCount: globals_.reportCount = item.data; break;
+    case kTagUsagePage:
+      globals_.usagePage = static_cast<std::uint16_t>(item.data);
+      break;
+    case kTagReportSize:
+      globals_.reportSize = item.data;
+      break;
+    case kTagReportCount:
+      globals_.reportCount = item.data;
+      break;
     case kTagReportId:
       if (item.data == 0 || item.data > 0xFF) return DescriptorStatus::Malformed;
       globals_.reportId = static_cast<std::uint8_t>(item.data);
@@ -174,7 +192,8 @@ DescriptorStatus Parser::TakeGlobal(const Item& item) {
       globals_ = stack_.back();
       stack_.pop_back();
       break;
-    default: break;
+    default:
+      break;
   }
   return DescriptorStatus::Ok;
 }
@@ -199,8 +218,8 @@ DescriptorStatus Parser::TakeField(ReportKind kind, std::uint32_t flags) {
   std::uint64_t& bits = bits_[{kind, globals_.reportId}];
   bits += std::uint64_t{globals_.reportSize} * globals_.reportCount;
   if (bits > kMaxReportBits) return DescriptorStatus::Malformed;
-  const bool value = (flags & kFlagConstant) == 0 && (flags & kFlagVariable) != 0 &&
-                     globals_.reportSize > 1;
+  const bool value =
+      (flags & kFlagConstant) == 0 && (flags & kFlagVariable) != 0 && globals_.reportSize > 1;
   if (!value) return DescriptorStatus::Ok;
   const auto [page, usage] = FirstUsage();
   const HidValueCap cap{globals_.reportId, page, usage};
@@ -219,9 +238,18 @@ void Parser::FinishCollection() {
   for (const auto& [key, bits] : bits_) {
     const std::uint64_t bytes = (bits + 7) / 8;
     switch (key.first) {
-      case ReportKind::Input: input = std::max(input, bytes); hasInput = true; break;
-      case ReportKind::Output: output = std::max(output, bytes); hasOutput = true; break;
-      case ReportKind::Feature: feature = std::max(feature, bytes); hasFeature = true; break;
+      case ReportKind::Input:
+        input = std::max(input, bytes);
+        hasInput = true;
+        break;
+      case ReportKind::Output:
+        output = std::max(output, bytes);
+        hasOutput = true;
+        break;
+      case ReportKind::Feature:
+        feature = std::max(feature, bytes);
+        hasFeature = true;
+        break;
     }
   }
   // The report id byte is counted whether or not the reports are numbered.

@@ -50,8 +50,7 @@ class HidDevice {
 
   // Writes one output report, report id first. Returns the number of bytes written, or
   // nullopt when the write failed.
-  [[nodiscard]] virtual std::optional<std::size_t> Write(
-      std::span<const std::uint8_t> report) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> Write(std::span<const std::uint8_t> report) = 0;
 
   [[nodiscard]] virtual bool PluggedIn() const = 0;
   [[nodiscard]] virtual bool CheckedOut() const = 0;

@@ -16,7 +16,8 @@ class FakeDeviceHost final : public DeviceHost {
   }
   void StopKeyboardCapture() override { Log("stop-keyboard"); }
   void ShowMainWindow(bool show, bool forceRefresh) override {
-    Log(std::string("show-window ") + (show ? "show" : "hidden") + (forceRefresh ? " refresh" : ""));
+    Log(std::string("show-window ") + (show ? "show" : "hidden") +
+        (forceRefresh ? " refresh" : ""));
     if (show) windowVisible = true;
   }
   void CloseMainWindow() override {

@@ -32,18 +32,20 @@ std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 }
 
 // The smallest channel value whose 0..9 step is `step`.
-std::uint32_t ChannelForStep(int step) { return (255u * static_cast<std::uint32_t>(step) + 8) / 9; }
+std::uint32_t ChannelForStep(int step) {
+  return (255u * static_cast<std::uint32_t>(step) + 8) / 9;
+}
 
 TEST(ProfileCommands, scale_colour_matches_worked_colours) {
   const struct {
     std::uint32_t colour;
     LevelColourBytes sent;
   } cases[] = {
-      {Rgb(255, 0, 0), {9, 0, 0}},     {Rgb(0, 255, 0), {0, 9, 0}},
-      {Rgb(0, 0, 255), {0, 0, 9}},     {Rgb(255, 255, 255), {4, 4, 9}},
-      {Rgb(255, 255, 0), {9, 9, 0}},   {Rgb(0, 255, 255), {0, 4, 9}},
-      {Rgb(255, 128, 0), {9, 1, 0}},   {Rgb(128, 128, 128), {1, 1, 2}},
-      {Rgb(100, 0, 0), {1, 0, 0}},     {Rgb(0, 0, 100), {0, 0, 3}},
+      {Rgb(255, 0, 0), {9, 0, 0}},   {Rgb(0, 255, 0), {0, 9, 0}},
+      {Rgb(0, 0, 255), {0, 0, 9}},   {Rgb(255, 255, 255), {4, 4, 9}},
+      {Rgb(255, 255, 0), {9, 9, 0}}, {Rgb(0, 255, 255), {0, 4, 9}},
+      {Rgb(255, 128, 0), {9, 1, 0}}, {Rgb(128, 128, 128), {1, 1, 2}},
+      {Rgb(100, 0, 0), {1, 0, 0}},   {Rgb(0, 0, 100), {0, 0, 3}},
       {Rgb(28, 28, 28), {0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(ScaleColour(c.colour), c.sent) << std::hex << c.colour;
@@ -92,8 +94,8 @@ TEST(ProfileCommands, light_codes_from_breath_and_light_settings) {
     std::uint8_t light, breath;
   } cases[] = {
       {1, 0, 3, 1, 0x0C, 0x10},  // defaults
-      {0, 0, 0, 0, 0x00, 0x00}, {0, 2, 1, 0, 0x01, 0x00}, {0, 0, 2, 1, 0x0A, 0x00},
-      {0, 0, 3, 0, 0x04, 0x00}, {1, 1, 0, 0, 0x04, 0x20}, {1, 2, 1, 1, 0x0C, 0x40},
+      {0, 0, 0, 0, 0x00, 0x00},   {0, 2, 1, 0, 0x01, 0x00}, {0, 0, 2, 1, 0x0A, 0x00},
+      {0, 0, 3, 0, 0x04, 0x00},   {1, 1, 0, 0, 0x04, 0x20}, {1, 2, 1, 1, 0x0C, 0x40},
       {1, 5, 0, 0, 0x04, 0x40},    // breath speed past 2 counts as 2
       {0, 0, 200, 0, 0x04, 0x00},  // light level past 3 counts as 3
   };
@@ -111,7 +113,8 @@ TEST(ProfileCommands, light_codes_from_breath_and_light_settings) {
 
 TEST(ProfileCommands, selected_level_past_five_is_sent_as_its_effective_level) {
   ProfileRecord profile = DefaultProfile(0);
-  const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0}, {4, 4}, {5, 5}, {6, 0}, {7, 1}, {255, 0}};
+  const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0}, {4, 4}, {5, 5},
+                                                         {6, 0}, {7, 1}, {255, 0}};
   for (const auto& [stored, sent] : cases) {
     profile.SetSelectedLevel(stored);
     EXPECT_EQ(SentSelectedLevel(profile), sent) << int{stored};
@@ -152,7 +155,8 @@ TEST(ProfileCommands, button_action_single_builtin_and_sequence) {
 
 TEST(ProfileCommands, button_action_chunks_pad_and_bound_the_events) {
   ActionBlock five;
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(five.AppendEvent(static_cast<std::uint8_t>(1 + i), i % 2 == 0));
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(five.AppendEvent(static_cast<std::uint8_t>(1 + i), i % 2 == 0));
   five.SetU8(ActionBlock::kEvents + 5, 7);  // a stale event past the count is not sent
   EXPECT_EQ(Hex(ButtonActionCommands(five, 3)),
             (std::vector<std::string>{"05 51 00 03 05 5f 15", "05 51 04 00 00 00 00",
@@ -161,10 +165,10 @@ TEST(ProfileCommands, button_action_chunks_pad_and_bound_the_events) {
 
   ActionBlock full;
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(full.AppendEvent(200, true));  // unknown key index
-  full.SetEventCount(250);                                               // only a file holds this
+  full.SetEventCount(250);                                                // only a file holds this
   const auto commands = ButtonActionCommands(full, 6);
   ASSERT_EQ(commands.size(), 13u);  // 12 chunks cover 8 + 40 bytes, then the commit
-  EXPECT_EQ(Hex(commands[0]), "05 51 00 06 28 72 ff");  // counted as 40, check byte of 40
+  EXPECT_EQ(Hex(commands[0]), "05 51 00 06 28 72 ff");   // counted as 40, check byte of 40
   EXPECT_EQ(Hex(commands[11]), "05 51 2c 00 00 00 00");  // unknown keys go as 0
   EXPECT_EQ(commands[12].Command(), 0x52);
 }

@@ -37,9 +37,9 @@ TEST_F(Download, apply_settles_settings_before_the_first_command) {
   current = 2;
   busy = false;
   link->DownloadProfile(true);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"stop-keyboard", "disable-ui", "set-active 2",
-                                                  "pointer-settings", "save-profiles",
-                                                  "enable-ui"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"stop-keyboard", "disable-ui", "set-active 2",
+                                      "pointer-settings", "save-profiles", "enable-ui"}));
   EXPECT_FALSE(busy);
   EXPECT_EQ(receiver.Written().size(), 30u);
 }
@@ -55,7 +55,8 @@ TEST_F(Download, sequence_action_goes_as_chunks_then_commit) {
                                       "05 51 08 3a 30 30 3a", "05 52 80 00 00 00 00"}));
   const MouseButtonState& copy = receiver.Firmware().State().buttons[2];
   EXPECT_EQ(copy.kind, MouseButtonState::Kind::Sequence);
-  EXPECT_EQ(copy.events, (std::vector<MouseKeyEvent>{{true, 58}, {true, 48}, {false, 48}, {false, 58}}));
+  EXPECT_EQ(copy.events,
+            (std::vector<MouseKeyEvent>{{true, 58}, {true, 48}, {false, 48}, {false, 58}}));
 }
 
 TEST_F(Download, lighting_change_at_125_hz_goes_at_250_and_is_restored_after_15_s) {
@@ -167,7 +168,8 @@ TEST_F(Download, slot_outside_the_table_sends_nothing) {
 TEST_F(Download, values_only_a_file_can_hold_are_sent_within_range) {
   ProfileRecord& profile = profiles[0];
   ActionBlock many;
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(many.AppendEvent(static_cast<std::uint8_t>(i % 2 ? 200 : 4), i % 2 == 0));
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(many.AppendEvent(static_cast<std::uint8_t>(i % 2 ? 200 : 4), i % 2 == 0));
   many.SetEventCount(90);
   profile.SetAction(0, many);
   ActionBlock badCode;

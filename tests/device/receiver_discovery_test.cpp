@@ -84,8 +84,8 @@ TEST_F(Discovery, device_with_receiver_ids_but_other_caps_is_ignored) {
   using Bytes = std::vector<std::uint8_t>;
   const auto command = [](std::uint8_t inId, std::uint8_t outId, std::uint8_t inCount,
                           std::uint8_t outCount, std::uint8_t outSize) {
-    return Bytes{0x06, 0xF2, 0xF1, 0x0A, 0xF2, 0xF1, 0xA1, 0x01,                          //
-                 0x85, inId, 0x09, 0x01, 0x75, 0x08, 0x95, inCount, 0x81, 0x02,           //
+    return Bytes{0x06, 0xF2,  0xF1, 0x0A, 0xF2, 0xF1,    0xA1, 0x01,                  //
+                 0x85, inId,  0x09, 0x01, 0x75, 0x08,    0x95, inCount,  0x81, 0x02,  //
                  0x85, outId, 0x09, 0x02, 0x75, outSize, 0x95, outCount, 0x91, 0x02, 0xC0};
   };
   const Bytes receiverDescriptor = SimReceiverDescriptor();
@@ -95,8 +95,18 @@ TEST_F(Discovery, device_with_receiver_ids_but_other_caps_is_ignored) {
     Bytes descriptor;
   } cases[] = {
       {"mouse only", mouseOnly},
-      {"other usage page", [&] { Bytes b = command(5, 5, 5, 6, 8); b[1] = 0x00; return b; }()},
-      {"other usage", [&] { Bytes b = command(5, 5, 5, 6, 8); b[4] = 0x00; return b; }()},
+      {"other usage page",
+       [&] {
+         Bytes b = command(5, 5, 5, 6, 8);
+         b[1] = 0x00;
+         return b;
+       }()},
+      {"other usage",
+       [&] {
+         Bytes b = command(5, 5, 5, 6, 8);
+         b[4] = 0x00;
+         return b;
+       }()},
       {"input length 7", command(5, 5, 6, 6, 8)},
       {"output length 8", command(5, 5, 5, 7, 8)},
       {"report id 6", command(6, 6, 5, 6, 8)},
@@ -137,9 +147,9 @@ TEST_F(Discovery, failed_check_out_is_retried_at_the_next_arrival) {
 
 TEST_F(Discovery, nothing_happens_before_the_application_is_ready) {
   SimReceiver& receiver = AddReceiver();
-  link = std::make_unique<DeviceLink>(
-      clock, hid, host, DeviceLinkShared{profiles, current, active, busy, lastDpi},
-      ReceiverIds{kVid, kPid});
+  link = std::make_unique<DeviceLink>(clock, hid, host,
+                                      DeviceLinkShared{profiles, current, active, busy, lastDpi},
+                                      ReceiverIds{kVid, kPid});
   link->Enumerate();
   clock.RunPending();  // the arrival events run too
   EXPECT_FALSE(link->ReceiverReady());

@@ -91,9 +91,9 @@ TEST(ReportDescriptor, each_top_level_collection_has_its_own_facts) {
 
 TEST(ReportDescriptor, unnumbered_reports_count_a_zero_id_byte) {
   const Bytes plain = {
-      0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,                    //
-      0x09, 0x02, 0x75, 0x08, 0x95, 0x40, 0x81, 0x02,              // 64 bytes in
-      0x09, 0x03, 0x75, 0x08, 0x95, 0x20, 0x91, 0x02, 0xC0,        // 32 bytes out
+      0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,              //
+      0x09, 0x02, 0x75, 0x08, 0x95, 0x40, 0x81, 0x02,        // 64 bytes in
+      0x09, 0x03, 0x75, 0x08, 0x95, 0x20, 0x91, 0x02, 0xC0,  // 32 bytes out
   };
   const ReportDescriptor parsed = ParseReportDescriptor(plain);
   ASSERT_EQ(parsed.status, DescriptorStatus::Ok);
@@ -147,9 +147,9 @@ TEST(ReportDescriptor, every_cut_of_a_descriptor_stops_inside_the_bytes) {
 
 TEST(ReportDescriptor, malformed_items_stop_the_parse) {
   const std::vector<Bytes> cases = {
-      {0xC0},                                            // end without a collection
+      {0xC0},                                                        // end without a collection
       {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x00, 0xC0},  // report id 0
-      {0xB4},                                            // pop with nothing pushed
+      {0xB4},                                                        // pop with nothing pushed
       {0x09, 0x01, 0xA1, 0x01, 0x75, 0xFF, 0x96, 0xFF, 0xFF, 0x81, 0x02, 0xC0},  // huge report
   };
   for (const Bytes& bytes : cases) {
@@ -159,8 +159,8 @@ TEST(ReportDescriptor, malformed_items_stop_the_parse) {
 
 TEST(ReportDescriptor, long_items_and_extended_usages_are_understood) {
   const Bytes bytes = {
-      0xFE, 0x02, 0x10, 0xAA, 0xBB,                    // a long item, skipped whole
-      0x0B, 0x02, 0x00, 0x0C, 0x00,                    // usage 0x000C0002 (page in the high half)
+      0xFE, 0x02, 0x10, 0xAA, 0xBB,  // a long item, skipped whole
+      0x0B, 0x02, 0x00, 0x0C, 0x00,  // usage 0x000C0002 (page in the high half)
       0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0,
   };
   const ReportDescriptor parsed = ParseReportDescriptor(bytes);

@@ -36,8 +36,11 @@ class RoundTrip : public LinkFixture {
   ActionBlock RandomAction() {
     ActionBlock action;
     switch (Pick(0, 2)) {
-      case 0: action.SetCode(Byte(1, 141)); break;
-      case 1: break;  // the mouse's built-in function
+      case 0:
+        action.SetCode(Byte(1, 141));
+        break;
+      case 1:
+        break;  // the mouse's built-in function
       default:
         for (int i = Pick(1, 40); i > 0; --i) action.AppendEvent(Byte(0, 141), Pick(0, 1) == 1);
     }

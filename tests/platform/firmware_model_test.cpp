@@ -20,7 +20,8 @@ TEST(FirmwareModel, applied_commands_are_echoed_and_decoded) {
   ASSERT_TRUE(outcome.answer.has_value());
   EXPECT_EQ(*outcome.answer, (FirmwareReport{0x31, 0, 0, 0, 0}));
   EXPECT_EQ(Take(firmware, {0xB2, 4, 1, 2, 3, 5}).verdict, FirmwareVerdict::Applied);
-  EXPECT_EQ(Take(firmware, {0x53, 6, 0xFF, 0xFF ^ kGuard, 181, 0}).verdict, FirmwareVerdict::Applied);
+  EXPECT_EQ(Take(firmware, {0x53, 6, 0xFF, 0xFF ^ kGuard, 181, 0}).verdict,
+            FirmwareVerdict::Applied);
 
   const MouseState& state = firmware.State();
   EXPECT_EQ(state.pollingRate, 8);
@@ -43,7 +44,8 @@ TEST(FirmwareModel, sequence_is_assembled_from_chunks_at_commit) {
   ASSERT_EQ(Take(firmware, {0x51, 8, 10, 11, 12, 13}).verdict, FirmwareVerdict::Applied);
   ASSERT_EQ(Take(firmware, {0x51, 12, 14, 15, 16, 17}).verdict, FirmwareVerdict::Applied);
   ASSERT_EQ(Take(firmware, {0x51, 16, 18, 0, 0, 0}).verdict, FirmwareVerdict::Applied);
-  EXPECT_EQ(firmware.State().buttons[2].kind, MouseButtonState::Kind::BuiltIn);  // not before commit
+  EXPECT_EQ(firmware.State().buttons[2].kind,
+            MouseButtonState::Kind::BuiltIn);  // not before commit
   ASSERT_EQ(Take(firmware, {0x52, 0x80, 0, 0, 0, 0}).verdict, FirmwareVerdict::Applied);
 
   const auto& events = firmware.State().buttons[2].events;

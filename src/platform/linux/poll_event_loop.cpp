@@ -63,8 +63,12 @@ std::unique_ptr<Timer> PollEventLoop::CreateTimer() {
   return std::make_unique<PollTimer>(*this, nextTimerId_++);
 }
 
-void PollEventLoop::Register(PollTimer* timer) { timers_[timer->Id()] = timer; }
-void PollEventLoop::Unregister(PollTimer* timer) { timers_.erase(timer->Id()); }
+void PollEventLoop::Register(PollTimer* timer) {
+  timers_[timer->Id()] = timer;
+}
+void PollEventLoop::Unregister(PollTimer* timer) {
+  timers_.erase(timer->Id());
+}
 
 void PollEventLoop::Wake() {
   if (wakeFd_ < 0) return;
@@ -138,7 +142,9 @@ bool PollEventLoop::WaitUntil(const std::function<bool()>& done) {
   return true;
 }
 
-void PollEventLoop::Run() { (void)WaitUntil([this] { return terminating_.load(); }); }
+void PollEventLoop::Run() {
+  (void)WaitUntil([this] { return terminating_.load(); });
+}
 
 void PollEventLoop::Sleep(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

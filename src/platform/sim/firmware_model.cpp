@@ -28,12 +28,23 @@ FirmwareModel::Outcome FirmwareModel::Take(
     std::span<const std::uint8_t, kFirmwareCommandSize> command) {
   FirmwareVerdict verdict = FirmwareVerdict::UnknownCommand;
   switch (command[0]) {
-    case kRateAndLight: verdict = TakeRateAndLight(command); break;
-    case kLevelColour: verdict = TakeLevelColour(command); break;
-    case kActionChunk: verdict = TakeActionChunk(command); break;
-    case kActionCommit: verdict = TakeActionCommit(command); break;
-    case kSingleAction: verdict = TakeSingleAction(command); break;
-    default: break;
+    case kRateAndLight:
+      verdict = TakeRateAndLight(command);
+      break;
+    case kLevelColour:
+      verdict = TakeLevelColour(command);
+      break;
+    case kActionChunk:
+      verdict = TakeActionChunk(command);
+      break;
+    case kActionCommit:
+      verdict = TakeActionCommit(command);
+      break;
+    case kSingleAction:
+      verdict = TakeSingleAction(command);
+      break;
+    default:
+      break;
   }
   if (verdict != FirmwareVerdict::Applied) {
     ++rejected_;
@@ -101,8 +112,14 @@ FirmwareVerdict FirmwareModel::TakeSingleAction(std::span<const std::uint8_t, 6>
   return FirmwareVerdict::Applied;
 }
 
-FirmwareReport FirmwareModel::DpiLevelReport(std::uint8_t level) { return {0x76, level, 0, 0, 0}; }
-FirmwareReport FirmwareModel::BatteryReport(std::uint8_t raw) { return {0x75, raw, 0, 0, 0}; }
-FirmwareReport FirmwareModel::RestoreTriggerReport() { return {0x62, 0, 0, 0, 0}; }
+FirmwareReport FirmwareModel::DpiLevelReport(std::uint8_t level) {
+  return {0x76, level, 0, 0, 0};
+}
+FirmwareReport FirmwareModel::BatteryReport(std::uint8_t raw) {
+  return {0x75, raw, 0, 0, 0};
+}
+FirmwareReport FirmwareModel::RestoreTriggerReport() {
+  return {0x62, 0, 0, 0, 0};
+}
 
 }  // namespace qv

@@ -31,7 +31,7 @@ struct MouseKeyEvent {
 struct MouseButtonState {
   enum class Kind : std::uint8_t { BuiltIn, Single, Sequence };
   Kind kind = Kind::BuiltIn;
-  std::uint8_t deviceCode = 0;         // Single only
+  std::uint8_t deviceCode = 0;        // Single only
   std::vector<MouseKeyEvent> events;  // Sequence only
   friend bool operator==(const MouseButtonState&, const MouseButtonState&) = default;
 };

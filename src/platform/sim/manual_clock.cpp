@@ -53,7 +53,8 @@ void ManualClock::Post(std::function<void()> task) {
   posted_.push_back(std::move(task));
 }
 
-std::uint64_t ManualClock::Schedule(std::int64_t at, std::uint64_t owner, std::function<void()> task) {
+std::uint64_t ManualClock::Schedule(std::int64_t at, std::uint64_t owner,
+                                    std::function<void()> task) {
   queue_.emplace(std::make_pair(at, seq_++), Entry{std::move(task), owner});
   return owner;
 }
@@ -111,6 +112,8 @@ void ManualClock::Run() {
   (void)WaitUntil([this] { return terminating_; });
 }
 
-void ManualClock::Sleep(int ms) { now_ += ms; }
+void ManualClock::Sleep(int ms) {
+  now_ += ms;
+}
 
 }  // namespace qv

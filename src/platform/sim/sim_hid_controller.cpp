@@ -26,9 +26,11 @@ class SimHidDevice final : public HidDevice {
   std::optional<HidCaps> Caps() const override { return facts_.caps; }
   std::optional<std::vector<HidValueCap>> ValueCaps(HidReportType type,
                                                     std::size_t maxCount) const override {
-    const auto& caps = type == HidReportType::Input ? facts_.inputValueCaps : facts_.outputValueCaps;
+    const auto& caps =
+        type == HidReportType::Input ? facts_.inputValueCaps : facts_.outputValueCaps;
     const auto count = std::min(maxCount, caps.size());
-    return std::vector<HidValueCap>(caps.begin(), caps.begin() + static_cast<std::ptrdiff_t>(count));
+    return std::vector<HidValueCap>(caps.begin(),
+                                    caps.begin() + static_cast<std::ptrdiff_t>(count));
   }
   std::optional<std::size_t> Write(std::span<const std::uint8_t> report) override {
     if (!pluggedIn_ || !IsCommandInterface()) return std::nullopt;
@@ -60,9 +62,9 @@ std::vector<std::uint8_t> SimReceiverDescriptor() {
       0x75, 0x10, 0x95, 0x02, 0x81, 0x06, 0x09, 0x38, 0x15, 0x81, 0x25, 0x7F,  //
       0x75, 0x08, 0x95, 0x01, 0x81, 0x06, 0xC0, 0xC0,                          //
       // Command interface: usage page and usage 0xF1F2, report id 5, five bytes in, six out.
-      0x06, 0xF2, 0xF1, 0x0A, 0xF2, 0xF1, 0xA1, 0x01, 0x85, 0x05,              //
+      0x06, 0xF2, 0xF1, 0x0A, 0xF2, 0xF1, 0xA1, 0x01, 0x85, 0x05,                    //
       0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x05, 0x81, 0x02,  //
-      0x09, 0x02, 0x75, 0x08, 0x95, 0x06, 0x91, 0x02, 0xC0,                    //
+      0x09, 0x02, 0x75, 0x08, 0x95, 0x06, 0x91, 0x02, 0xC0,                          //
   };
 }
 
@@ -135,7 +137,9 @@ SimHidController::SimHidController(EventLoop& loop) : loop_(loop), timer_(loop.C
   timer_->SetHandler([this] { DeliverDue(); });
 }
 
-SimHidController::~SimHidController() { *alive_ = false; }
+SimHidController::~SimHidController() {
+  *alive_ = false;
+}
 
 SimReceiver& SimHidController::AddReceiver(const SimReceiverOptions& options) {
   const int index = static_cast<int>(receivers_.size());
