@@ -46,6 +46,7 @@ int Fail(const Context& context, std::string_view message, int exitCode = kExitF
 int RunProfile(const Context& context, Args args);
 
 // --- device commands (ctl_device.cpp): plan, apply, list, watch, udev-rule
+int RunUdevRule(const Context& context, Args args);  // ctl_udev.cpp
 
 // --- skin commands (ctl_skin.cpp): skin check
 int RunSkin(const Context& context, Args args);
@@ -59,6 +60,7 @@ struct Command {
 inline constexpr Command kCommands[] = {
     {"profile", "show, export, import or reset a profile", RunProfile},
     // --- device commands
+    {"udev-rule", "print the udev rule that gives the user the receiver", RunUdevRule},
     // --- skin commands
     {"skin", "check a skin description file", RunSkin},
 };
