@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,6 +72,18 @@ TEST(QtFileDialogs, open_starts_at_the_given_file_and_save_adds_the_extension) {
 
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
   EXPECT_EQ(dialogs.ChooseOpen(options), std::nullopt);
+}
+
+TEST(QtMessageBox, shows_the_text_until_closed) {
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QtMessageBox().Show("No Skin Files!!");
+  EXPECT_EQ(shown, "No Skin Files!!");
 }
 
 TEST(QtNativeEdit, limits_typing_centres_and_reports_changes) {

@@ -1,10 +1,14 @@
 #include "platform/qt/qt_top_level_window.h"
 
+#include <QCursor>
+
 #include <QImage>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "platform/qt/qt_cursor.h"
 
 #include <memory>
 #include <tuple>
@@ -94,6 +98,43 @@ TEST(QtImageView, may_outlive_its_window) {
   window.reset();  // takes the view's widget with it
   view.reset();    // must not free it again
   SUCCEED();
+}
+
+TEST(QtImageView, is_under_the_cursor_only_where_it_shows) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 100, .top = 100, .right = 160, .bottom = 160});
+  Picture picture(20, 20);
+  auto view = window.CreateImageView();
+  view->SetPicture(picture.View());
+  view->Move({.x = 10, .y = 10});
+  window.Show();
+  QtCursor cursor;
+
+  QCursor::setPos(115, 115);
+  EXPECT_EQ(cursor.Position(), (PixelPoint{.x = 115, .y = 115}));
+  EXPECT_TRUE(view->UnderCursor());
+  QCursor::setPos(105, 105);  // on the window, beside the view
+  EXPECT_FALSE(view->UnderCursor());
+  QCursor::setPos(10, 10);  // off the window
+  EXPECT_FALSE(view->UnderCursor());
+}
+
+TEST(QtCursor, primary_button_follows_the_press_and_shape_is_application_wide) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 40, .bottom = 40});
+  window.Show();
+  QtCursor cursor;
+  QTest::mousePress(window.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(cursor.PrimaryButtonDown());
+  QTest::mouseRelease(window.Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(cursor.PrimaryButtonDown());
+
+  cursor.SetShape(CursorShape::HandPoint);
+  cursor.SetShape(CursorShape::HandPoint);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+  cursor.SetShape(CursorShape::Default);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // set twice, restored once
 }
 
 TEST(QtTopLevelWindow, shape_is_the_union_of_the_region_rectangles) {

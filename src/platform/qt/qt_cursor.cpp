@@ -16,8 +16,10 @@ namespace {
 // Button 1 of the X server's pointer is the primary button: the server applies the user's
 // button mapping, so with swapped buttons it is the physical right one.
 std::optional<bool> X11PrimaryButtonDown() {
+  // Other platforms may offer the interface without a server connection (offscreen does).
+  if (QGuiApplication::platformName() != u"xcb") return std::nullopt;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return std::nullopt;
+  if (x11 == nullptr || x11->connection() == nullptr) return std::nullopt;
   xcb_connection_t* connection = x11->connection();
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   if (screen == nullptr) return std::nullopt;

@@ -165,7 +165,11 @@ void QtTopLevelWindow::SetTitle(const std::string& title) {
 }
 
 void QtTopLevelWindow::Show() {
-  widget_->show();
+  if (widget_->isMinimized()) {
+    widget_->showNormal();
+  } else {
+    widget_->show();
+  }
 }
 
 void QtTopLevelWindow::Hide() {
