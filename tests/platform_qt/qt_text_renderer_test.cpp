@@ -117,6 +117,26 @@ TEST(QtTextRenderer, word_break_wraps_to_the_width_and_measures_every_line) {
   EXPECT_GT(ink.bottom, wrapped.height - oneLine.height);  // the last line is drawn
 }
 
+TEST(QtTextRenderer, end_ellipsis_cuts_only_text_too_wide) {
+  QtTextRenderer renderer;
+  const PixelRect rect{.left = 0, .top = 0, .right = 60, .bottom = 24};
+  const auto draw = [&](std::u16string_view text, unsigned format) {
+    Canvas canvas(80, 24);
+    renderer.Draw(canvas.View(), rect, text, kArial12, format | kTextSingleLine);
+    return canvas.bits;
+  };
+  EXPECT_EQ(draw(u"OK", kTextEndEllipsis), draw(u"OK", 0));
+  const std::u16string longText = u"RESTORE TO DEFAULT";
+  EXPECT_NE(draw(longText, kTextEndEllipsis), draw(longText, 0));
+  // The cut text is the text up to the dots: its start looks the same.
+  const auto cut = draw(longText, kTextEndEllipsis);
+  const auto clipped = draw(longText, 0);
+  const int stride = (80 * 3 + 3) & ~3;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 10 * 3; ++x) ASSERT_EQ(cut[y * stride + x], clipped[y * stride + x]);
+  }
+}
+
 TEST(QtTextRenderer, ampersand_is_a_prefix_unless_no_prefix_is_asked) {
   QtTextRenderer renderer;
   const PixelRect wide{.left = 0, .top = 0, .right = 300, .bottom = 40};

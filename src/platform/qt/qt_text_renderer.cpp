@@ -61,7 +61,9 @@ QString Shaped(const QFontMetrics& metrics, const QString& text, int width, unsi
   const bool single = (format & kTextSingleLine) != 0;
   QStringList lines = single ? QStringList{text} : text.split(u'\n');
   for (QString& line : lines) {
-    const int textFlags = single ? Qt::TextSingleLine : 0;
+    int textFlags = single ? Qt::TextSingleLine : 0;
+    // A prefix '&' takes no room, so it must not count toward the cut.
+    if ((format & kTextNoPrefix) == 0) textFlags |= Qt::TextShowMnemonic;
     line = metrics.elidedText(line, Qt::ElideRight, width, textFlags);
   }
   return lines.join(u'\n');
