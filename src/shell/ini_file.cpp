@@ -69,14 +69,26 @@ IniFile IniFile::Parse(std::string_view text) {
     text.remove_prefix(3);
     ini.byteOrderMark_ = true;
   }
-  if (text.find("\r\n") != std::string_view::npos) ini.eol_ = "\r\n";
+  const auto firstBreak = text.find('\n');
+  if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') {
+    ini.eol_ = "\r\n";
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     auto end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
+    std::string eol = "\n";
+    if (end == std::string_view::npos) {
+      end = text.size();
+      eol.clear();
+    }
     std::string_view raw = text.substr(start, end - start);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    ini.lines_.push_back(ParseLine(std::string(raw)));
+    if (!eol.empty() && !raw.empty() && raw.back() == '\r') {
+      raw.remove_suffix(1);
+      eol = "\r\n";
+    }
+    Line line = ParseLine(std::string(raw));
+    line.eol = std::move(eol);
+    ini.lines_.push_back(std::move(line));
     start = end + 1;
   }
   return ini;
@@ -147,15 +159,22 @@ std::vector<std::string> IniFile::Sections() const {
   return names;
 }
 
+void IniFile::Insert(std::size_t at, Line line) {
+  line.eol = eol_;
+  if (at == lines_.size() && !lines_.empty() && lines_.back().eol.empty()) {
+    lines_.back().eol = eol_;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   const std::string keyName(Trim(key));
-  Line entry = ParseLine(keyName + "=" + std::string(value));
   auto header = FindSection(section);
   if (header == npos) {
     // A new section is set off from what comes before it by a blank line.
-    if (!lines_.empty() && !Trim(lines_.back().raw).empty()) lines_.push_back(ParseLine(""));
-    lines_.push_back(ParseLine("[" + std::string(Trim(section)) + "]"));
-    lines_.push_back(std::move(entry));
+    if (!lines_.empty() && !Trim(lines_.back().raw).empty()) Insert(lines_.size(), ParseLine(""));
+    Insert(lines_.size(), ParseLine("[" + std::string(Trim(section)) + "]"));
+    Insert(lines_.size(), ParseLine(keyName + "=" + std::string(value)));
     return;
   }
   const auto end = SectionEnd(header);
@@ -163,22 +182,24 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   for (std::size_t i = header + 1; i < end; ++i) {
     if (lines_[i].kind != Line::Kind::Key) continue;
     if (EqualsNoCase(lines_[i].key, keyName)) {
-      // The key keeps the spelling it has in the file.
+      // The key keeps the spelling it has in the file, the line its line break.
+      std::string eol = std::move(lines_[i].eol);
       lines_[i] = ParseLine(lines_[i].key + "=" + std::string(value));
+      lines_[i].eol = std::move(eol);
       return;
     }
     lastKey = i;
   }
   // A new key follows the section's last key: blank lines and the comments that introduce the
   // next section stay where they are.
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), std::move(entry));
+  Insert(lastKey + 1, ParseLine(keyName + "=" + std::string(value)));
 }
 
 std::string IniFile::Text() const {
   std::string out(byteOrderMark_ ? kByteOrderMark : std::string_view{});
   for (const auto& line : lines_) {
     out += line.raw;
-    out += eol_;
+    out += line.eol;
   }
   return out;
 }

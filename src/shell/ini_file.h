@@ -44,6 +44,7 @@ class IniFile {
  private:
   struct Line {
     std::string raw;      // the line as it stands in the file, without its line break
+    std::string eol;      // its line break as in the file; empty for a last line without one
     std::string section;  // for a section header: its trimmed name
     std::string key;      // for a key line: its trimmed name
     std::string value;    // for a key line: its trimmed, unquoted value
@@ -54,9 +55,11 @@ class IniFile {
   [[nodiscard]] std::size_t FindSection(std::string_view section) const;
   // One past the last line that belongs to the section whose header is at `header`.
   [[nodiscard]] std::size_t SectionEnd(std::size_t header) const;
+  // Inserts a new line, ended with the document's line break.
+  void Insert(std::size_t at, Line line);
 
   std::vector<Line> lines_;
-  std::string eol_ = "\n";
+  std::string eol_ = "\n";  // for new lines: the file's first line break
   bool byteOrderMark_ = false;
 };
 

@@ -48,6 +48,22 @@ TEST(IniFile, get_followsProfileFunctionSemantics) {
   }
 }
 
+// Reading and writing back without a change gives the same bytes, whatever the text holds.
+TEST(IniFile, text_roundTripsArbitraryText) {
+  const std::string alphabet = "[]=;#\"' \t\r\nabcKEY\xC3\xA9\xEF\xBB\xBF";
+  unsigned seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(seed % 60);
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += alphabet[(seed >> 16) % alphabet.size()];
+    }
+    seed = seed * 1103515245u + 12345u;
+    ASSERT_EQ(IniFile::Parse(text).Text(), text) << round;
+  }
+}
+
 TEST(IniFile, keys_keepFileOrder) {
   const IniFile ini = IniFile::Parse("[S]\nb=1\n; note\na=2\nC=3\n[T]\nz=0\n");
   EXPECT_EQ(ini.Keys("s"), (std::vector<std::string>{"b", "a", "C"}));
