@@ -38,26 +38,36 @@ QImage MousePicture(int variant) {
   QImage image = Canvas(kMousePicture);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, true);
-  QRadialGradient floor(QPointF(110, 118), 95);
+  QRadialGradient floor(QPointF(110, 112), 95);
   QColor glow = palette::kHighlight;
-  glow.setAlpha(70);
+  glow.setAlpha(80);
   floor.setColorAt(0, glow);
   floor.setColorAt(1, QColor(0, 0, 0, 0));
   p.setPen(Qt::NoPen);
   p.setBrush(floor);
-  p.drawEllipse(QPointF(110, 118), 100, 26);
+  p.drawEllipse(QPointF(110, 112), 100, 30);
+  // The top view tilted away from the viewer, with its side wall below: a mouse on a desk.
+  const MouseShape& mouse = MouseOf(variant);
+  QTransform view;
+  view.translate(110, 70);
+  view.scale(1, 0.62);
+  view.rotate(variant == 1 ? 38 : 34);
+  view.scale(0.42, 0.42);
+  view.translate(-110, -180);
+  const QPainterPath top = view.map(mouse.body);
+  for (int depth = 14; depth > 0; --depth) {
+    p.setBrush(palette::kMouseBody.darker(160 + depth * 4));
+    p.drawPath(top.translated(0, depth));
+  }
   p.save();
-  p.translate(110, 70);
-  p.rotate(variant == 1 ? 58 : 52);
-  p.scale(0.37, 0.37);
-  p.translate(-110, -180);
-  DrawMouse(p, MouseOf(variant), State::Normal, false);
-  QColor rim = palette::kHighlight;
-  rim.setAlpha(150);
-  p.setPen(QPen(rim, 3));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(MouseOf(variant).body);
+  p.setTransform(view);
+  DrawMouse(p, mouse, State::Normal, false);
   p.restore();
+  QColor rim = palette::kHighlight;
+  rim.setAlpha(170);
+  p.setPen(QPen(rim, 1.4));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(top);
   DrawFrame(p, kMousePicture);
   return image;
 }
