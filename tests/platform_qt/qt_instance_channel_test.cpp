@@ -1,5 +1,7 @@
 #include "platform/qt/qt_instance_channel.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,74 @@ TEST_F(QtInstanceChannelTest, sender_learns_the_primary_and_never_ends_itself) {
   // The primary is this very process: it keeps running, and is not killed.
   EXPECT_FALSE(second.WaitForPrimaryExit(30));
   EXPECT_FALSE(second.TerminatePrimary());
+}
+
+// Runs in a child process started by the test below: a primary that answers a close request
+// by ending (QV_TEST_PRIMARY=obey) or not at all (ignore). Disabled, so it runs only when
+// started on purpose.
+TEST(QtInstanceChannelHelper, DISABLED_primary) {
+  const QByteArray mode = qgetenv("QV_TEST_PRIMARY");
+  if (mode.isEmpty()) GTEST_SKIP();
+  QtEventLoop loop;
+  QtInstanceChannel channel("qv-test", kTags);
+  ASSERT_EQ(channel.TryBecomePrimary(), InstanceClaim::Primary);
+  channel.SetMessageHandler([&](const InstanceMessage& m) {
+    if (m.number == kInstanceMessageClose && mode == "obey") loop.Terminate();
+  });
+  ASSERT_TRUE(channel.Listen());
+  std::printf("ready\n");
+  std::fflush(stdout);
+  loop.Run();
+}
+
+// A primary in a process of its own, as on the desktop.
+class QtInstanceChannelProcessTest : public QtInstanceChannelTest {
+ protected:
+  void StartPrimary(const char* mode) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_TEST_PRIMARY", mode);
+    primary_.setProcessEnvironment(env);
+    primary_.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_also_run_disabled_tests",
+                    "--gtest_filter=QtInstanceChannelHelper.DISABLED_primary"});
+    ASSERT_TRUE(primary_.waitForStarted(5000));
+    while (!primary_.readAllStandardOutput().contains("ready")) {
+      ASSERT_TRUE(primary_.waitForReadyRead(10000)) << "the primary did not come up";
+    }
+  }
+  void TearDown() override {
+    primary_.kill();
+    primary_.waitForFinished(2000);
+    QtInstanceChannelTest::TearDown();
+  }
+
+  QProcess primary_;
+};
+
+TEST_F(QtInstanceChannelProcessTest, close_request_ends_the_primary_that_obeys) {
+  StartPrimary("obey");
+  QtInstanceChannel second("qv-test", kTags);
+  ASSERT_EQ(second.TryBecomePrimary(), InstanceClaim::OtherRunning);
+  ASSERT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
+  EXPECT_TRUE(second.WaitForPrimaryExit(2000));
+}
+
+TEST_F(QtInstanceChannelProcessTest, primary_that_ignores_close_is_killed_and_replaced) {
+  StartPrimary("ignore");
+  QtInstanceChannel second("qv-test", kTags);
+  ASSERT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
+  EXPECT_FALSE(second.WaitForPrimaryExit(200));
+  ASSERT_TRUE(second.TerminatePrimary());
+  ASSERT_TRUE(second.WaitForPrimaryExit(2000));
+
+  // The killed copy left its socket file; the next copy takes over all the same.
+  QtInstanceChannel next("qv-test", kTags);
+  ASSERT_EQ(next.TryBecomePrimary(), InstanceClaim::Primary);
+  std::vector<InstanceMessage> received;
+  next.SetMessageHandler([&](const InstanceMessage& m) { received.push_back(m); });
+  ASSERT_TRUE(next.Listen());
+  ASSERT_TRUE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+  EXPECT_EQ(Drain(received, 1).size(), 1u);
 }
 
 TEST(QtInstanceChannel, runtime_folder_open_to_others_is_not_used) {
