@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/qt/qt_native_edit.h"
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tray_icon.h"
@@ -156,6 +158,14 @@ TEST(QtTrayIcon, clicks_reach_their_handlers_only_while_enabled) {
   EXPECT_EQ(icon.contextMenu(), nullptr);
   tray.SetMouseEnabled(true);
   EXPECT_EQ(icon.contextMenu(), menu.Menu());
+
+  // A menu that goes before the icon leaves nothing dangling.
+  auto shortLived = std::make_unique<QtPopupMenu>();
+  tray.SetMenu(shortLived.get());
+  shortLived.reset();
+  tray.SetMouseEnabled(false);
+  tray.SetMouseEnabled(true);
+  EXPECT_EQ(icon.contextMenu(), nullptr);
 }
 
 }  // namespace

@@ -47,12 +47,13 @@ void QtTrayIcon::SetHint(const std::string& text) {
 
 void QtTrayIcon::SetMenu(PopupMenu* menu) {
   // Only our own menus can be a tray's context menu.
-  menu_ = dynamic_cast<QtPopupMenu*>(menu);
+  auto* ours = dynamic_cast<QtPopupMenu*>(menu);
+  menu_ = ours != nullptr ? ours->Menu() : nullptr;
   AttachMenu();
 }
 
 void QtTrayIcon::AttachMenu() {
-  icon_.setContextMenu(mouseEnabled_ && menu_ != nullptr ? menu_->Menu() : nullptr);
+  icon_.setContextMenu(mouseEnabled_ ? menu_.data() : nullptr);
 }
 
 void QtTrayIcon::SetVisible(bool visible) {

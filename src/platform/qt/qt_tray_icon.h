@@ -2,6 +2,8 @@
 // The notification-area icon on QSystemTrayIcon.
 
 #include <QIcon>
+#include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <vector>
@@ -9,8 +11,6 @@
 #include "platform/tray_icon.h"
 
 namespace qv {
-
-class QtPopupMenu;
 
 class QtTrayIcon final : public TrayIcon {
  public:
@@ -36,7 +36,7 @@ class QtTrayIcon final : public TrayIcon {
 
   QSystemTrayIcon icon_;
   std::vector<QIcon> images_;
-  QtPopupMenu* menu_ = nullptr;
+  QPointer<QMenu> menu_;  // cleared when the menu goes first
   bool mouseEnabled_ = true;
   std::function<void()> trigger_;
   std::function<void()> doubleClick_;
