@@ -40,8 +40,12 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
           .openOptions = openOptions_,
           .saveOptions = saveOptions_,
       }) {
-  // 1. The window and its components.
+  // 1. The window and its components; centred until the skin gives it its size.
   p_.window.SetTitle(kInitialCaption);
+  const PixelSize screen = p_.window.ScreenSize();
+  const int left = (screen.width - kInitialWidth) / 2;
+  const int top = (screen.height - kInitialHeight) / 2;
+  p_.window.SetBounds({left, top, left + kInitialWidth, top + kInitialHeight});
   BuildTrayMenu();
   BuildButtonMenu(buttonMenu_);
   link_ = std::make_unique<DeviceLink>(
@@ -154,6 +158,8 @@ void TForm1::SetUpTrayIcon() {
   trayImages_ = LoadTrayImages(p_.tray, settings_.folders.ConnectedIcon(),
                                settings_.folders.UnpluggedIcon());
   trayHost_ = p_.tray.HostAvailable();
+  // The icon needs a picture before it can be shown; the connection state sets it again.
+  qv::UpdateTrayIcon(p_.tray, trayImages_, false);
   p_.tray.SetMenu(&p_.trayMenu);
   p_.tray.SetDoubleClickHandler([this] { CoolTrayIcon1DblClick(); });
   p_.tray.SetHint(kTrayHint);
