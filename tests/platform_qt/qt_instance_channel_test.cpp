@@ -73,8 +73,15 @@ TEST_F(QtInstanceChannelTest, second_copy_is_refused_and_its_message_arrives) {
   ASSERT_EQ(stat(first.SocketPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 077, 0u);
 
+  // The handler may give the instance up while a message is being handled.
+  first.SetMessageHandler([&](const InstanceMessage& m) {
+    received.push_back(m);
+    first.Release();
+  });
+  ASSERT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
+  EXPECT_EQ(Drain(received, 3).size(), 3u);
+
   // Given up, the instance goes to the next copy.
-  first.Release();
   EXPECT_EQ(second.TryBecomePrimary(), InstanceClaim::Primary);
 }
 

@@ -182,7 +182,10 @@ void QtInstanceChannel::Accept() {
       if (client->bytesAvailable() < kWireSize) return;
       const QByteArray wire = client->read(kWireSize);
       client->disconnectFromServer();
-      Deliver(wire);
+      // Handled from the loop, not inside this socket's signal: the handler may end the
+      // program and release the channel, sockets included.
+      QMetaObject::invokeMethod(
+          server_.get(), [this, wire] { Deliver(wire); }, Qt::QueuedConnection);
     });
     QTimer::singleShot(kIdleClientMs, client, [client] { client->abort(); });
   }
