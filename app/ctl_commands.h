@@ -46,6 +46,10 @@ int Fail(const Context& context, std::string_view message, int exitCode = kExitF
 int RunProfile(const Context& context, Args args);
 
 // --- device commands (ctl_device.cpp): plan, apply, list, watch, udev-rule
+int RunPlan(const Context& context, Args args);
+int RunApply(const Context& context, Args args);
+int RunList(const Context& context, Args args);
+int RunWatch(const Context& context, Args args);
 int RunUdevRule(const Context& context, Args args);  // ctl_udev.cpp
 
 // --- skin commands (ctl_skin.cpp): skin check
@@ -60,6 +64,10 @@ struct Command {
 inline constexpr Command kCommands[] = {
     {"profile", "show, export, import or reset a profile", RunProfile},
     // --- device commands
+    {"plan", "print the reports that writing a profile sends", RunPlan},
+    {"apply", "make a profile active and write it to the mouse", RunApply},
+    {"list", "list the receiver's HID interfaces", RunList},
+    {"watch", "print the mouse's reports as they arrive", RunWatch},
     {"udev-rule", "print the udev rule that gives the user the receiver", RunUdevRule},
     // --- skin commands
     {"skin", "check a skin description file", RunSkin},

@@ -91,6 +91,17 @@ TEST(PollEventLoop, sleep_blocks_without_running_events) {
   EXPECT_TRUE(loop.WaitUntil([&] { return ran; }));
 }
 
+TEST(PollEventLoop, repeating_timer_keeps_its_handler_state) {
+  PollEventLoop loop;
+  auto timer = loop.CreateTimer();
+  std::vector<int> ticks;
+  timer->SetInterval(1);
+  timer->SetHandler([&ticks, count = 0]() mutable { ticks.push_back(++count); });
+  timer->Start();
+  EXPECT_TRUE(loop.WaitUntil([&] { return ticks.size() == 3; }));
+  EXPECT_EQ(ticks, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(PollEventLoop, timer_destroyed_in_a_handler_is_safe) {
   PollEventLoop loop;
   auto timer = loop.CreateTimer();

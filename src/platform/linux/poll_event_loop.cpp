@@ -18,7 +18,9 @@ class PollTimer final : public Timer {
   PollTimer(PollEventLoop& loop, std::uint64_t id) : loop_(loop), id_(id) { loop_.Register(this); }
   ~PollTimer() override { loop_.Unregister(this); }
 
-  void SetHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  void SetHandler(std::function<void()> handler) override {
+    handler_ = std::make_shared<std::function<void()>>(std::move(handler));
+  }
   void SetInterval(int ms) override {
     interval_ = ms < 0 ? 0 : ms;
     if (running_) Start();
@@ -36,16 +38,15 @@ class PollTimer final : public Timer {
   // Rearms before the handler runs, so a handler that stops the timer wins.
   void Fire() {
     Start();
-    if (handler_) {
-      const auto handler = handler_;  // the handler may replace itself or destroy the timer
-      handler();
-    }
+    // Held here, since the handler may replace itself or destroy the timer.
+    const std::shared_ptr<std::function<void()>> handler = handler_;
+    if (handler && *handler) (*handler)();
   }
 
  private:
   PollEventLoop& loop_;
   std::uint64_t id_;
-  std::function<void()> handler_;
+  std::shared_ptr<std::function<void()>> handler_;
   int interval_ = 1000;
   bool running_ = false;
   PollEventLoop::Clock::time_point deadline_{};
