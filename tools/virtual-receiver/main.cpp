@@ -9,6 +9,7 @@
 //
 // Usage: virtual-receiver --base BASE [--receivers N] [--plain-node] [--vid HEX] [--pid HEX]
 //                         [--version HEX] [--guard N] [--latency-ms N] [--unplugged]
+//   --plain-node adds, as hidraw0, a node with the receiver's ids but no command interface.
 //        virtual-receiver --base BASE --send "COMMAND"
 
 #include <pthread.h>
@@ -93,16 +94,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 std::vector<NodeSpec> Specs(const Options& options) {
   std::vector<NodeSpec> specs;
-  for (int i = 0; i < options.receivers; ++i) {
-    specs.push_back(NodeSpec{.vendorId = options.vendorId,
-                             .productId = options.productId,
-                             .versionNumber = static_cast<std::uint16_t>(options.version + i),
-                             .descriptor = qv::vr::ReceiverDescriptor(),
-                             .commandInterface = true,
-                             .guard = static_cast<std::uint8_t>(options.guard),
-                             .latencyMs = options.latencyMs,
-                             .pluggedIn = !options.unplugged});
-  }
+  // First, so that a reader that took the first device with the right ids would take it.
   if (options.plainNode) {
     specs.push_back(NodeSpec{.vendorId = options.vendorId,
                              .productId = options.productId,
@@ -110,6 +102,16 @@ std::vector<NodeSpec> Specs(const Options& options) {
                              .descriptor = qv::vr::MouseOnlyDescriptor(),
                              .commandInterface = false,
                              .guard = 0,
+                             .latencyMs = options.latencyMs,
+                             .pluggedIn = !options.unplugged});
+  }
+  for (int i = 0; i < options.receivers; ++i) {
+    specs.push_back(NodeSpec{.vendorId = options.vendorId,
+                             .productId = options.productId,
+                             .versionNumber = static_cast<std::uint16_t>(options.version + i),
+                             .descriptor = qv::vr::ReceiverDescriptor(),
+                             .commandInterface = true,
+                             .guard = static_cast<std::uint8_t>(options.guard),
                              .latencyMs = options.latencyMs,
                              .pluggedIn = !options.unplugged});
   }

@@ -9,39 +9,14 @@
 #include <cstring>
 #include <sstream>
 
+#include "mouse_state_json.h"
+
 namespace qv::vr {
 
 namespace {
 
 constexpr std::uint8_t kCommandReportId = 5;
 constexpr std::size_t kCommandReportSize = 1 + kFirmwareCommandSize;
-
-const char* KindName(MouseButtonState::Kind kind) {
-  switch (kind) {
-    case MouseButtonState::Kind::BuiltIn:
-      return "builtin";
-    case MouseButtonState::Kind::Single:
-      return "single";
-    case MouseButtonState::Kind::Sequence:
-      return "sequence";
-  }
-  return "unknown";
-}
-
-void AppendButton(std::ostringstream& out, const MouseButtonState& button) {
-  out << "{\"kind\":\"" << KindName(button.kind)
-      << "\",\"deviceCode\":" << int{button.deviceCode} << ",\"events\":[";
-  for (std::size_t i = 0; i < button.events.size(); ++i) {
-    out << (i ? "," : "") << "{\"press\":" << (button.events[i].press ? "true" : "false")
-        << ",\"deviceCode\":" << int{button.events[i].deviceCode} << "}";
-  }
-  out << "]}";
-}
-
-void AppendLevel(std::ostringstream& out, const MouseLevelState& level) {
-  out << "{\"red\":" << int{level.red} << ",\"green\":" << int{level.green}
-      << ",\"blue\":" << int{level.blue} << ",\"dpiCode\":" << int{level.dpiCode} << "}";
-}
 
 }  // namespace
 
@@ -54,6 +29,7 @@ VirtualBus::VirtualBus(std::vector<NodeSpec> specs) {
                           .pluggedIn = plugged,
                           .answering = true,
                           .plugGeneration = 1,
+                          .written = 0,
                           .commandsTaken = 0});
   }
   delivery_ = std::thread([this] { DeliveryLoop(); });
@@ -122,25 +98,12 @@ std::optional<std::string> VirtualBus::StateJson(std::size_t node) const {
   std::lock_guard lock(mutex_);
   if (node >= nodes_.size()) return std::nullopt;
   const Node& n = nodes_[node];
-  const MouseState& state = n.firmware.State();
   std::ostringstream out;
   out << "{\"pluggedIn\":" << (n.pluggedIn ? "true" : "false")
-      << ",\"answering\":" << (n.answering ? "true" : "false")
+      << ",\"answering\":" << (n.answering ? "true" : "false") << ",\"written\":" << n.written
       << ",\"commandsTaken\":" << n.commandsTaken
       << ",\"rejected\":" << n.firmware.RejectedCount()
-      << ",\"pollingRate\":" << int{state.pollingRate} << ",\"lightCode\":" << int{state.lightCode}
-      << ",\"breathCode\":" << int{state.breathCode}
-      << ",\"currentLevel\":" << int{state.currentLevel} << ",\"levels\":[";
-  for (std::size_t i = 0; i < state.levels.size(); ++i) {
-    if (i) out << ",";
-    AppendLevel(out, state.levels[i]);
-  }
-  out << "],\"buttons\":[";
-  for (std::size_t i = 0; i < state.buttons.size(); ++i) {
-    if (i) out << ",";
-    AppendButton(out, state.buttons[i]);
-  }
-  out << "]}";
+      << ",\"mouse\":" << MouseStateJson(n.firmware.State()) << "}";
   return out.str();
 }
 
@@ -197,6 +160,7 @@ IoResult VirtualBus::Write(std::uint64_t handle, const std::uint8_t* data, std::
   OpenFile* file = Live(handle);
   if (file == nullptr) return IoResult{.error = -ENODEV};
   Node& node = nodes_[file->node];
+  ++node.written;
   const bool command = node.spec.commandInterface && size == kCommandReportSize &&
                        data[0] == kCommandReportId;
   if (command) {

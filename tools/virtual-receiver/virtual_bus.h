@@ -87,7 +87,8 @@ class VirtualBus {
     bool pluggedIn = false;
     bool answering = true;
     std::uint64_t plugGeneration = 0;
-    std::size_t commandsTaken = 0;
+    std::size_t written = 0;        // every write() of the node
+    std::size_t commandsTaken = 0;  // those that went to the firmware
   };
   struct OpenFile {
     std::size_t node = 0;
