@@ -35,11 +35,12 @@ Window MainFrame() {
   w.controls = {
       C("Page position", kPageRect, Look::Area),
       C("Software Version", {34, 50, 214, 20}, Look::Caption),
-      C("Buttons", {292, 36, 180, 38}, Look::Tab).Slanted(14),
-      C("Sensitivity", {486, 36, 180, 38}, Look::Tab).Slanted(14),
-      C("Help", {680, 36, 180, 38}, Look::Tab).Slanted(14),
-      C("Macro", {874, 36, 60, 38}, Look::Tab).Slanted(14).With(Glyph::Macro),
-      C("Mode Settings", {948, 36, 60, 38}, Look::Tab).Slanted(14).With(Glyph::Lighting),
+      C("Buttons", {292, 36, 190, 38}, Look::Tab).Slanted(14),
+      C("Sensitivity", {494, 36, 190, 38}, Look::Tab).Slanted(14),
+      C("Help", {696, 36, 190, 38}, Look::Tab).Slanted(14),
+      C("Macro", {898, 36, 52, 38}, Look::Tab).Slanted(14).With(Glyph::Macro),
+      C("Mode Settings", {962, 36, 52, 38}, Look::Tab).Slanted(14).With(Glyph::Lighting),
+      C("WWW", {770, 5, 27, 27}, Look::Icon).With(Glyph::Globe),
       C("Language", {806, 5, 156, 27}, Look::Button).Slanted(8),
       C("BUTTON_MIN", {970, 5, 27, 27}, Look::Icon).With(Glyph::Minimize),
       C("BUTTON_EXIT", {1002, 5, 27, 27}, Look::Icon).With(Glyph::Close),
@@ -57,13 +58,12 @@ Window MainFrame() {
       C("Profile 5 name", {26, 326, 6, 40}, Look::Stripe),
       C("Profile5", {36, 326, 196, 40}, Look::Button).Slanted(10),
       C("MouseImage", {QPoint(22, 396), kMousePicture}, Look::Picture),
-      C("Reset", {24, 580, 180, 40}, Look::Command).With(Glyph::Reset).TextAfter(32),
-      C("Load", {210, 580, 160, 40}, Look::Command).With(Glyph::Load).TextAfter(32),
-      C("Save", {376, 580, 160, 40}, Look::Command).With(Glyph::Save).TextAfter(32),
-      C("WWW", {552, 584, 32, 32}, Look::Icon).With(Glyph::Globe),
-      C("BUTTON_OK", {620, 580, 120, 40}, Look::Button).Slanted(10),
-      C("BUTTON_APPLY", {752, 580, 120, 40}, Look::Button).Slanted(10),
-      C("BUTTON_CANCEL", {884, 580, 120, 40}, Look::Button).Slanted(10),
+      C("Reset", {24, 580, 236, 40}, Look::Command).With(Glyph::Reset).TextAfter(32),
+      C("Load", {266, 580, 180, 40}, Look::Command).With(Glyph::Load).TextAfter(32),
+      C("Save", {452, 580, 180, 40}, Look::Command).With(Glyph::Save).TextAfter(32),
+      C("BUTTON_OK", {640, 580, 116, 40}, Look::Button).Slanted(10),
+      C("BUTTON_APPLY", {764, 580, 116, 40}, Look::Button).Slanted(10),
+      C("BUTTON_CANCEL", {888, 580, 116, 40}, Look::Button).Slanted(10),
   };
   return w;
 }
@@ -80,24 +80,24 @@ Window ButtonsPage(const std::string& ini, const std::string& stem, const MouseS
 
 Window FirstButtonsPage() {
   return ButtonsPage("skin_main_control.ini", "main_control", FirstVariantMouse(), {271, 58},
-                     {{1, {22, 70, 214, 38}},
-                      {6, {22, 150, 214, 38}},
-                      {5, {22, 230, 214, 38}},
-                      {4, {22, 310, 214, 38}},
-                      {2, {526, 70, 214, 38}},
-                      {3, {526, 150, 214, 38}},
-                      {7, {526, 230, 214, 38}}});
+                     {{1, {16, 70, 240, 38}},
+                      {6, {16, 150, 240, 38}},
+                      {5, {16, 230, 240, 38}},
+                      {4, {16, 310, 240, 38}},
+                      {2, {506, 70, 240, 38}},
+                      {3, {506, 150, 240, 38}},
+                      {7, {506, 230, 240, 38}}});
 }
 
 Window SecondButtonsPage() {
   return ButtonsPage("skin_l_main_control.ini", "l_main_control", SecondVariantMouse(), {271, 58},
-                     {{1, {22, 44, 214, 38}},
-                      {6, {22, 116, 214, 38}},
-                      {7, {22, 188, 214, 38}},
-                      {5, {22, 260, 214, 38}},
-                      {4, {22, 332, 214, 38}},
-                      {2, {526, 100, 214, 38}},
-                      {3, {526, 172, 214, 38}}});
+                     {{1, {16, 44, 240, 38}},
+                      {6, {16, 116, 240, 38}},
+                      {7, {16, 188, 240, 38}},
+                      {5, {16, 260, 240, 38}},
+                      {4, {16, 332, 240, 38}},
+                      {2, {506, 100, 240, 38}},
+                      {3, {506, 172, 240, 38}}});
 }
 
 // One DPI level: the radio that makes it the starting level, its check box, its step slider.
