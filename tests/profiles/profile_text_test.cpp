@@ -59,5 +59,39 @@ TEST(ProfileText, json_escapesTextFromTheFile) {
   EXPECT_EQ(events, 40u);
 }
 
+// Any 1811 bytes, as an imported file may hold them, are shown without reading past the record.
+TEST(ProfileText, arbitraryRecords_formatCompletely) {
+  unsigned seed = 7;
+  for (int round = 0; round < 200; ++round) {
+    ProfileRecord r;
+    for (auto& b : r.Bytes()) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    const std::string text = ProfileAsText(r, FakeNames());
+    EXPECT_NE(text.find("button 7 (Btn7)"), std::string::npos) << round;
+    EXPECT_NE(text.find("\nchecksum: "), std::string::npos) << round;
+    const std::string json = ProfileAsJson(r, FakeNames());
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+      if (inString) {
+        ASSERT_GE(static_cast<unsigned char>(json[i]), 0x20u) << "raw control byte, " << round;
+        if (json[i] == '\\')
+          ++i;
+        else if (json[i] == '"')
+          inString = false;
+        continue;
+      }
+      if (json[i] == '"') inString = true;
+      if (json[i] == '{' || json[i] == '[') ++depth;
+      if (json[i] == '}' || json[i] == ']') --depth;
+      ASSERT_GE(depth, 0) << round;
+    }
+    EXPECT_EQ(depth, 0) << round;
+    EXPECT_FALSE(inString) << round;
+  }
+}
+
 }  // namespace
 }  // namespace qv
