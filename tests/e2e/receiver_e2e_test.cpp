@@ -21,10 +21,13 @@ constexpr auto kHangLimit = std::chrono::seconds(20);
 
 class ReceiverE2e : public testing::Test {
  protected:
-  void StartReceiver(const std::vector<std::string>& options) {
+  void SetUp() override {
     if (const std::string missing = MissingPrerequisite(); !missing.empty()) {
       GTEST_SKIP() << missing;
     }
+  }
+
+  void StartReceiver(const std::vector<std::string>& options) {
     std::string error;
     ASSERT_TRUE(bench_.Start(options, error)) << error;
   }
@@ -82,8 +85,8 @@ class ReceiverE2e : public testing::Test {
 };
 
 TEST_F(ReceiverE2e, apply_slot_leaves_the_virtual_mouse_holding_that_profile) {
-  StartReceiver({"--receivers", "1"});
-  MakeSlotDistinct(3);
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "1"}));
+  ASSERT_NO_FATAL_FAILURE(MakeSlotDistinct(3));
   const std::string expected = ExpectedMouse(3);
   ASSERT_NE(expected, ExpectedMouse(1)) << "slot 3 must differ from slot 1 for this test";
   ASSERT_NE(expected.find("\"currentLevel\":4"), std::string::npos);
@@ -95,13 +98,13 @@ TEST_F(ReceiverE2e, apply_slot_leaves_the_virtual_mouse_holding_that_profile) {
 }
 
 TEST_F(ReceiverE2e, unplug_during_download_ends_it_at_once_with_a_failure) {
-  StartReceiver({"--receivers", "1"});
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "1"}));
   // The arrival writes the profile first; the unplug comes in the middle of the apply's own
   // write, while a command waits for its acknowledgement.
   const long arrivalCommands = static_cast<long>(Plan(1).size());
   auto apply = bench_.StartCtl({"apply", "--slot", "1"}, "apply");
   ASSERT_TRUE(apply);
-  StallAfter(0, arrivalCommands + 3);
+  ASSERT_NO_FATAL_FAILURE(StallAfter(0, arrivalCommands + 3));
   ASSERT_EQ(bench_.Send("unplug 0"), "ok");
 
   const auto exitCode = apply->Wait(kHangLimit);
@@ -113,11 +116,11 @@ TEST_F(ReceiverE2e, unplug_during_download_ends_it_at_once_with_a_failure) {
 }
 
 TEST_F(ReceiverE2e, second_receiver_is_taken_when_the_first_is_unplugged) {
-  StartReceiver({"--receivers", "2"});
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "2"}));
   const std::string expected = ExpectedMouse(1);
   auto apply = bench_.StartCtl({"apply", "--slot", "1"}, "apply");
   ASSERT_TRUE(apply);
-  StallAfter(0, 3);
+  ASSERT_NO_FATAL_FAILURE(StallAfter(0, 3));
   EXPECT_EQ(bench_.StateNumber(1, "written"), 0) << "only the first receiver is used";
   ASSERT_EQ(bench_.Send("unplug 0"), "ok");
 
@@ -129,7 +132,7 @@ TEST_F(ReceiverE2e, second_receiver_is_taken_when_the_first_is_unplugged) {
 
 TEST_F(ReceiverE2e, node_without_command_interface_is_ignored) {
   // hidraw0: the receiver's ids, a mouse collection only; hidraw1: the receiver.
-  StartReceiver({"--plain-node", "--receivers", "1"});
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--plain-node", "--receivers", "1"}));
   const CtlResult apply = bench_.Ctl({"apply", "--slot", "1"});
   EXPECT_EQ(apply.exitCode, 0) << apply.err;
   EXPECT_EQ(bench_.MouseJson(1), ExpectedMouse(1));
@@ -142,7 +145,7 @@ TEST_F(ReceiverE2e, node_without_command_interface_is_ignored) {
 }
 
 TEST_F(ReceiverE2e, list_shows_each_interface_with_its_firmware_version) {
-  StartReceiver({"--receivers", "2", "--version", "1A03"});
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "2", "--version", "1A03"}));
   const CtlResult list = bench_.Ctl({"list"});
   ASSERT_EQ(list.exitCode, 0) << list.err;
   const std::string dev = (bench_.Dir() / "dev").string();
