@@ -1,0 +1,379 @@
+// The main window over the simulated receiver, on the virtual clock, with the shipped skin and
+// language tables: start-up, tray states, the show/hide/reload rules, apply, the language menu,
+// the instance messages and the message box.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "pages/main_pages.h"
+#include "platform/sim/sim_hid_controller.h"
+#include "profiles/action_templates.h"
+#include "shell/app_fakes.h"
+#include "shell/main_window.h"
+#include "shell/utf16.h"
+#include "skin/skin_message.h"
+#include "support/virtual_clock.h"
+
+namespace qv::test {
+namespace {
+
+constexpr std::uint16_t kVersion = 0x0105;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A click as the image view reports it: move, press and release at the control's centre.
+void Click(TSkin& skin, std::string_view name, FakeCursor& cursor) {
+  const TSkinButton* control = skin.FindButton(name);
+  ASSERT_NE(control, nullptr) << name;
+  const int x = (control->MainPart.rect.left + control->MainPart.rect.right) / 2;
+  const int y = (control->MainPart.rect.top + control->MainPart.rect.bottom) / 2;
+  auto& view = static_cast<FakeImageView&>(skin.SkinImage());
+  view.mouse(ImageMouseEvent::Move, x, y);
+  cursor.down = true;
+  view.mouse(ImageMouseEvent::Down, x, y);
+  cursor.down = false;
+  view.mouse(ImageMouseEvent::Up, x, y);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    settingsDir = std::filesystem::temp_directory_path() /
+                  ("qv-main-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(settingsDir);
+    settings.folders.data = QV_TEST_DATA_DIR;
+    settings.folders.settings = settingsDir;
+    EXPECT_TRUE(LoadSettings(settings).Ok());
+    language.SetTables(LanguageTables::Load(settings.folders.LangFolder()));
+  }
+  ~MainWindowTest() override {
+    hint.reset();
+    form.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(settingsDir, ec);
+  }
+
+  void Start(const std::vector<std::string>& args = {}, bool plugged = true) {
+    SimReceiverOptions options;
+    options.vendorId = static_cast<std::uint16_t>(settings.receiverVid);
+    options.productId = static_cast<std::uint16_t>(settings.receiverPid);
+    options.versionNumber = kVersion;
+    options.guard = kCheckByteGuard;
+    options.pluggedIn = plugged;
+    receiver = &hid.AddReceiver(options);
+    MainWindowOptions formOptions;
+    formOptions.startup = ReadCommandLine(args);
+    const MainWindowPorts ports{clock,      window,    tray,   trayMenu, languageMenu,
+                                buttonMenu, dialogs,   fonts,  shell,    cursor,
+                                text,       messageBox, instance, hid};
+    form = std::make_unique<TForm1>(ports, settings, profiles, language, formOptions);
+    hint = std::make_unique<TFormHint>(
+        hintWindow, FormHintContext{.platform = SkinPlatform{&cursor, &text, &clock, "Arial"},
+                                    .skinFolder = settings.folders.SkinFolder(),
+                                    .uiText = [this](int id) { return language.UiText(id); },
+                                    .mainWindowBounds = [this] { return window.Bounds(); },
+                                    .mainWindowFont = [] { return std::string("Arial"); }});
+    form->AttachMessageBox(hint.get());
+    Settle();
+  }
+
+  void Settle() { clock.Advance(20000); }
+
+  TSkin& Main() { return *form->Pages().MainSkin(); }
+  void ClickMain(std::string_view name) { Click(Main(), name, cursor); }
+  std::string MainText(std::string_view name) {
+    return Utf16ToUtf8(Main().FindButton(name)->Text);
+  }
+  std::string ShownTrayPicture() const { return tray.PathOf(tray.shown); }
+  bool ConfigEnabled() { return trayMenu.entries[form->TrayMenu().Find("Config")->id].enabled; }
+
+  std::filesystem::path settingsDir;
+  Settings settings;
+  UiLanguage language;
+  ProfileStore profiles{settings};
+  VirtualClock clock;
+  SimHidController hid{clock};
+  SimReceiver* receiver = nullptr;
+  FakeFormWindow window, hintWindow;
+  FakeTray tray;
+  FakePopupMenu trayMenu, languageMenu, buttonMenu;
+  FakeFileDialogs dialogs;
+  FakeFonts fonts;
+  FakeShell shell;
+  FakeCursor cursor;
+  BoxTextRenderer text;
+  FakeMessageBox messageBox;
+  FakeInstanceChannel instance;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TFormHint> hint;
+};
+
+TEST_F(MainWindowTest, start_withoutReceiver_sitsInTheTrayUnplugged) {
+  Start({}, false);
+  ASSERT_TRUE(form->AppReady());
+  EXPECT_TRUE(tray.visible);
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless");
+  EXPECT_EQ(ShownTrayPicture(), settings.folders.UnpluggedIcon().string());
+  EXPECT_EQ(tray.PathOf(tray.appIcon), settings.folders.ConnectedIcon().string());
+  EXPECT_FALSE(ConfigEnabled());
+  EXPECT_FALSE(window.visible);
+  EXPECT_EQ(window.title, kInstanceCaption);
+  EXPECT_TRUE(instance.listening);
+  // Asking to show without a receiver does nothing.
+  form->ConfigClick();
+  EXPECT_FALSE(window.visible);
+  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core ---");
+}
+
+TEST_F(MainWindowTest, arrivalAndUnplug_switchTrayConfigAndWindow) {
+  Start({}, false);
+  receiver->PlugIn();
+  Settle();
+  EXPECT_EQ(ShownTrayPicture(), settings.folders.ConnectedIcon().string());
+  EXPECT_TRUE(ConfigEnabled());
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(receiver->Written().empty());  // the current profile went to the mouse
+  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core 1.05");
+
+  receiver->Unplug();
+  Settle();
+  EXPECT_EQ(ShownTrayPicture(), settings.folders.UnpluggedIcon().string());
+  EXPECT_FALSE(ConfigEnabled());
+  EXPECT_FALSE(window.visible);
+
+  // Plugged back in: connected again, but only the first arrival opens the window.
+  receiver->PlugIn();
+  Settle();
+  EXPECT_EQ(ShownTrayPicture(), settings.folders.ConnectedIcon().string());
+  EXPECT_TRUE(ConfigEnabled());
+  EXPECT_FALSE(window.visible);
+}
+
+TEST_F(MainWindowTest, hide_receiverIsSetUpButWindowStaysHidden) {
+  Start({"Hide"});
+  EXPECT_FALSE(window.visible);
+  EXPECT_FALSE(receiver->Written().empty());
+  form->ConfigClick();
+  EXPECT_TRUE(window.visible);
+}
+
+TEST_F(MainWindowTest, noTrayHost_everyArrivalOpensTheWindow) {
+  tray.host = false;
+  Start();
+  EXPECT_TRUE(window.visible);
+  ClickMain("BUTTON_EXIT");
+  receiver->Unplug();
+  Settle();
+  receiver->PlugIn();
+  Settle();
+  EXPECT_TRUE(window.visible);
+}
+
+TEST_F(MainWindowTest, texts_areEnglishInTheControlsAndMenus) {
+  Start();
+  EXPECT_EQ(MainText("Profile3"), "PROFILE 3");
+  EXPECT_EQ(MainText("BUTTON_APPLY"), "APPLY");
+  EXPECT_EQ(MainText("Buttons"), "BUTTON ASSIGN");
+  EXPECT_EQ(MainText("Language"), "English");
+  EXPECT_EQ(MainText("Software Version"), "Driver Version: " + ProgramVersionText());
+  EXPECT_FALSE(ProgramVersionText().empty());
+  const TSkin* buttons = form->Pages().PageSkin(kPageButtons);
+  EXPECT_EQ(Utf16ToUtf8(buttons->FindButton("Btn1")->Text), "Left Click");
+  EXPECT_EQ(Utf16ToUtf8(buttons->FindButton("BtnExt2")->Text), "Right Click");
+  EXPECT_EQ(trayMenu.entries[form->TrayMenu().Find("Config")->id].text, "Control panel");
+  EXPECT_EQ(buttonMenu.entries[form->ButtonMenu().Find("Repeat")->id].text, "Redo");
+}
+
+TEST_F(MainWindowTest, reopen_discardsEditsThatWereNotApplied) {
+  Start();
+  ASSERT_TRUE(window.visible);
+  const ActionBlock copy = FindActionTemplate("Copy")->block;
+  profiles.Table()[0].SetAction(0, copy);
+
+  // Config while the window is open reloads nothing.
+  form->ConfigClick();
+  EXPECT_EQ(profiles.Table()[0].Action(0).TextId(), 36);
+
+  ClickMain("BUTTON_CANCEL");
+  EXPECT_FALSE(window.visible);
+  form->ConfigClick();
+  EXPECT_TRUE(window.visible);
+  EXPECT_EQ(profiles.Table()[0].Action(0).TextId(), 13);
+  EXPECT_EQ(Utf16ToUtf8(form->Pages().PageSkin(kPageButtons)->FindButton("Btn1")->Text),
+            "Left Click");
+}
+
+TEST_F(MainWindowTest, applyOnProfile3_makesItActiveSavedAndOnTheMouse) {
+  Start();
+  ClickMain("Profile3");
+  ASSERT_EQ(profiles.CurrentProfile(), 2);
+  profiles.Table()[2].SetAction(0, FindActionTemplate("Copy")->block);
+  for (int slot = 0; slot < kProfileCount; ++slot) {
+    std::filesystem::remove(profiles.ProfileFilePath(slot));
+  }
+  ClickMain("BUTTON_APPLY");
+  Settle();
+
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=2"), std::string::npos);
+  for (int slot = 0; slot < kProfileCount; ++slot) {
+    EXPECT_EQ(std::filesystem::file_size(profiles.ProfileFilePath(slot)), 1811u) << slot;
+  }
+  const MouseButtonState& first = receiver->Firmware().State().buttons[0];
+  EXPECT_EQ(first.kind, MouseButtonState::Kind::Sequence);
+  EXPECT_EQ(first.events.size(), 4u);
+  EXPECT_TRUE(window.enabled);
+
+  // Closed and reopened, the window shows profile 3 with its applied edit.
+  ClickMain("BUTTON_CANCEL");
+  form->ConfigClick();
+  EXPECT_EQ(profiles.CurrentProfile(), 2);
+  EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
+  EXPECT_EQ(profiles.Table()[2].Action(0).TextId(), 36);
+}
+
+TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
+  Start();
+  const MenuNode* german = form->LanguageMenu().Find("TntListBoxGerman");
+  ASSERT_NE(german, nullptr);
+  EXPECT_EQ(languageMenu.entries[german->id].text, "Deutsch");
+  EXPECT_EQ(form->LanguageMenu().Root().children.size(), 18u);
+
+  languageMenu.Choose(german->id);
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("Language=3"), std::string::npos);
+  const std::string cancel(language.Tables().Text(3, 81));
+  ASSERT_FALSE(cancel.empty());
+  EXPECT_NE(cancel, "CANCEL");
+  EXPECT_EQ(MainText("BUTTON_CANCEL"), cancel);
+  EXPECT_EQ(MainText("Language"), "Deutsch");
+
+  // The same language again writes nothing.
+  std::ofstream(settings.folders.ConfigIni()) << "[Setting]\nLanguage=7\n";
+  languageMenu.Choose(german->id);
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("Language=7"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, languageButton_opensTheMenuBelowTheControl) {
+  Start();
+  window.bounds = {100, 50, 1100, 650};
+  ClickMain("Language");
+  ASSERT_EQ(languageMenu.popups.size(), 1u);
+  const PixelRect r = Main().FindButton("Language")->BaseRect;
+  EXPECT_EQ(languageMenu.popups[0], (PixelPoint{100 + r.left + 1, 50 + r.bottom}));
+  EXPECT_EQ(form->Sizing().itemWidth, r.Width() - 1 - 18);
+  const auto measure = languageMenu.entries[form->LanguageMenu().Find("TntListBoxEng")->id].measure;
+  ASSERT_TRUE(measure);
+  EXPECT_EQ(measure(0, {10, 30}).height, 19);
+  EXPECT_EQ(measure(0, {10, 30}).width, r.Width() - 19);
+  EXPECT_EQ(measure(0, {500, 30}).width, 500);
+}
+
+TEST_F(MainWindowTest, instanceMessages_showAndClose) {
+  Start({"Hide"});
+  ASSERT_TRUE(instance.handler);
+  instance.handler({kInstanceMessageShow, kInstanceTags});
+  EXPECT_TRUE(window.visible);
+  instance.handler({kInstanceMessageClose, {kInstanceTags.tag16, kInstanceTags.tag32 + 1}});
+  EXPECT_FALSE(clock.Terminating());
+  instance.handler({kInstanceMessageClose, kInstanceTags});
+  EXPECT_EQ(form->ExitRequested(), 1);
+  EXPECT_TRUE(clock.Terminating());
+  EXPECT_FALSE(window.visible);
+}
+
+TEST_F(MainWindowTest, trayExit_endsWhileCloseOnlyHides) {
+  Start();
+  ASSERT_TRUE(window.closeHandler);
+  EXPECT_FALSE(window.closeHandler());
+  EXPECT_FALSE(window.visible);
+  EXPECT_FALSE(clock.Terminating());
+  trayMenu.Choose(form->TrayMenu().Find("Exit")->id);
+  EXPECT_TRUE(clock.Terminating());
+}
+
+TEST_F(MainWindowTest, trayDoubleClick_opensOnlyAfterTheButtonIsReleased) {
+  Start({"Hide"});
+  cursor.down = true;
+  clock.At(500, [this] { cursor.down = false; });
+  const auto start = clock.NowMs();
+  ASSERT_TRUE(tray.doubleClick);
+  tray.doubleClick();
+  EXPECT_TRUE(window.visible);
+  EXPECT_GE(clock.NowMs() - start, 500);
+}
+
+TEST_F(MainWindowTest, downloadRunning_disablesWindowAndTray) {
+  Start();
+  bool disabledDuring = false;
+  receiver->SetLatencyMs(50);
+  clock.At(20, [&] { disabledDuring = !window.enabled && !tray.mouseEnabled; });
+  ClickMain("BUTTON_APPLY");
+  EXPECT_TRUE(disabledDuring);
+  EXPECT_TRUE(window.enabled);
+  EXPECT_TRUE(tray.mouseEnabled);
+}
+
+TEST_F(MainWindowTest, reset_declinedKeepsConfirmedRestoresAndApplies) {
+  Start();
+  profiles.Table()[0].SetAction(1, FindActionTemplate("Copy")->block);
+  hintWindow.onModal = [this] { Click(*hint->MessageSkin(), "BUTTON_CANCEL", cursor); };
+  receiver->ClearWritten();
+  ClickMain("Reset");
+  EXPECT_EQ(hintWindow.modalRuns, 1);
+  EXPECT_EQ(profiles.Table()[0].Action(1).TextId(), 36);
+  EXPECT_TRUE(receiver->Written().empty());
+
+  hintWindow.onModal = [this] {
+    TSkin& box = *hint->MessageSkin();
+    EXPECT_EQ(Utf16ToUtf8(box.FindButton("Caption Title")->Text), "Warning!");
+    EXPECT_EQ(Utf16ToUtf8(box.FindButton("Message")->Text),
+              "ARE YOU SURE YOU WANT TO CONTINUE?\nALL SETTINGS WILL BE LOST!");
+    Click(box, "BUTTON_OK", cursor);
+  };
+  ClickMain("Reset");
+  Settle();
+  EXPECT_EQ(profiles.Table()[0].Action(1).TextId(), 14);
+  EXPECT_FALSE(receiver->Written().empty());
+  EXPECT_EQ(hint->MessageSkin(), nullptr);
+}
+
+TEST_F(MainWindowTest, messageBox_resultsOfItsControlsAndOfOtherCloses) {
+  Start();
+  struct Case {
+    std::string control;  // empty: closed some other way
+    int result;
+  };
+  for (const Case& c : {Case{"BUTTON_OK", 1}, Case{"BUTTON_CANCEL", 2}, Case{"BUTTON_EXIT", 2},
+                        Case{"Message", 2}, Case{"", 2}}) {
+    hintWindow.onModal = [&] {
+      if (!c.control.empty()) Click(*hint->MessageSkin(), c.control, cursor);
+    };
+    EXPECT_EQ(ShowSkinMessageIds(*hint, [this](int id) { return language.UiText(id); }, 97, -1,
+                                 -1),
+              c.result)
+        << c.control;
+  }
+}
+
+TEST_F(MainWindowTest, messageBox_withoutItsSkin_cancelsShowingNothing) {
+  Start();
+  TFormHint bare(hintWindow, FormHintContext{.platform = SkinPlatform{&cursor, &text, &clock},
+                                             .skinFolder = settingsDir,
+                                             .uiText = [](int) { return std::string("x"); },
+                                             .mainWindowBounds = {},
+                                             .mainWindowFont = {}});
+  EXPECT_EQ(ShowSkinMessage(bare, "message", "", ""), kMessageCancel);
+  EXPECT_EQ(hintWindow.modalRuns, 0);
+}
+
+}  // namespace
+}  // namespace qv::test

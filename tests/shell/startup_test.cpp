@@ -1,0 +1,127 @@
+// Start-up: the command line and the paths of the single-instance check.
+
+#include <gtest/gtest.h>
+
+#include "shell/app_fakes.h"
+#include "shell/startup.h"
+#include "support/virtual_clock.h"
+
+namespace qv::test {
+namespace {
+
+TEST(Startup, readCommandLine_onlyASingleExactArgumentCounts) {
+  struct Case {
+    std::vector<std::string> args;
+    bool closeMode;
+    bool show;
+  };
+  const Case cases[] = {
+      {{}, false, true},
+      {{"Destroy"}, true, true},
+      {{"Hide"}, false, false},
+      {{"hide"}, false, true},
+      {{"DESTROY"}, false, true},
+      {{"Hide", "Destroy"}, false, true},
+      {{"Hide", "x"}, false, true},
+  };
+  for (const Case& c : cases) {
+    const StartupOptions options = ReadCommandLine(c.args);
+    EXPECT_EQ(options.closeMode, c.closeMode) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(options.showOnFirstArrival, c.show) << ::testing::PrintToString(c.args);
+  }
+}
+
+class StartupCheckTest : public ::testing::Test {
+ protected:
+  bool Run(const std::vector<std::string>& args) {
+    const StartupPorts ports{clock, instance, messageBox,
+                             [this](const std::string& line) { diagnostics.push_back(line); }};
+    const StartupSteps steps{
+        .setupUiFont = [this] { calls.push_back("font"); },
+        .loadProfiles = [this] { calls.push_back("profiles"); },
+        .buildPages =
+            [this] {
+              calls.push_back("pages");
+              return skinPresent;
+            },
+        .ready =
+            [this] {
+              calls.push_back(instance.listening ? "ready after listen" : "ready before listen");
+            },
+    };
+    return StartupCheck(ReadCommandLine(args), ports, steps);
+  }
+
+  VirtualClock clock;
+  FakeInstanceChannel instance;
+  FakeMessageBox messageBox;
+  bool skinPresent = true;
+  std::vector<std::string> calls;
+  std::vector<std::string> diagnostics;
+};
+
+TEST_F(StartupCheckTest, firstStart_buildsEverythingThenBecomesFindable) {
+  EXPECT_TRUE(Run({}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"font", "profiles", "pages", "ready after listen"}));
+  EXPECT_FALSE(clock.Terminating());
+  EXPECT_TRUE(instance.sent.empty());
+}
+
+TEST_F(StartupCheckTest, secondStart_asksTheFirstToShowAndWaits200ms) {
+  instance.claim = InstanceClaim::OtherRunning;
+  EXPECT_FALSE(Run({"Hide"}));
+  ASSERT_EQ(instance.sent.size(), 1u);
+  EXPECT_EQ(instance.sent[0].number, 1137);
+  EXPECT_EQ(instance.sent[0].tags, kInstanceTags);
+  EXPECT_EQ(clock.NowMs(), 200);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(clock.Terminating());
+}
+
+TEST_F(StartupCheckTest, secondStart_firstNotYetListening_endsWithoutWaiting) {
+  instance.claim = InstanceClaim::OtherRunning;
+  instance.primaryListens = false;
+  EXPECT_FALSE(Run({}));
+  EXPECT_EQ(clock.NowMs(), 0);
+  EXPECT_TRUE(clock.Terminating());
+}
+
+TEST_F(StartupCheckTest, destroy_runningCopyEnds_isNotTerminated) {
+  instance.claim = InstanceClaim::OtherRunning;
+  EXPECT_FALSE(Run({"Destroy"}));
+  ASSERT_EQ(instance.sent.size(), 1u);
+  EXPECT_EQ(instance.sent[0].number, 1135);
+  EXPECT_EQ(instance.waitedMs, 2000);
+  EXPECT_FALSE(instance.terminated);
+  EXPECT_EQ(diagnostics, std::vector<std::string>{"WAIT_OBJECT_0"});
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(StartupCheckTest, destroy_runningCopyStaysAfter2000ms_isTerminated) {
+  instance.claim = InstanceClaim::OtherRunning;
+  instance.primaryEnds = false;
+  EXPECT_FALSE(Run({"Destroy"}));
+  EXPECT_EQ(instance.waitedMs, 2000);
+  EXPECT_TRUE(instance.terminated);
+  EXPECT_EQ(diagnostics, std::vector<std::string>{"WAIT_TIMEOUT"});
+}
+
+TEST_F(StartupCheckTest, destroy_noRunningCopy_endsAtOnceShowingNothing) {
+  EXPECT_FALSE(Run({"Destroy"}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(instance.sent.empty());
+  EXPECT_FALSE(instance.listening);
+  EXPECT_TRUE(messageBox.shown.empty());
+  EXPECT_TRUE(clock.Terminating());
+}
+
+TEST_F(StartupCheckTest, noSkin_saysSoAndEndsUnfindable) {
+  skinPresent = false;
+  EXPECT_FALSE(Run({}));
+  EXPECT_EQ(messageBox.shown, std::vector<std::string>{"No Skin Files!!"});
+  EXPECT_FALSE(instance.listening);
+  EXPECT_TRUE(clock.Terminating());
+}
+
+}  // namespace
+}  // namespace qv::test
