@@ -97,6 +97,10 @@ bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record) 
   return ReplaceFileContent(path, bytes);
 }
 
+ProfileStore::ProfileStore(Settings& settings) : settings_(settings) {
+  SetCurrentProfile(settings.activeProfile);
+}
+
 void ProfileStore::SetCurrentProfile(int slot) {
   if (ValidSlot(slot)) current_ = slot;
 }

@@ -37,7 +37,8 @@ struct ProfileFileRead {
 // setting "CurrentProfile" and stays in Settings.
 class ProfileStore {
  public:
-  explicit ProfileStore(Settings& settings) : settings_(settings) {}
+  // The slot being edited starts as the active one, as the settings give it.
+  explicit ProfileStore(Settings& settings);
 
   [[nodiscard]] ProfileTable& Table() { return table_; }
   [[nodiscard]] const ProfileTable& Table() const { return table_; }

@@ -233,6 +233,16 @@ TEST_F(ProfileFiles, import_invalidFileChangesNothing) {
   EXPECT_EQ(store.Table(), before);
 }
 
+TEST_F(ProfileFiles, currentProfile_startsAtActiveAndStaysASlot) {
+  settings_.activeProfile = 3;
+  ProfileStore store(settings_);
+  EXPECT_EQ(store.CurrentProfile(), 3);
+  for (int slot : {-1, 5, 100}) {
+    store.SetCurrentProfile(slot);
+    EXPECT_EQ(store.CurrentProfile(), 3) << slot;
+  }
+}
+
 TEST_F(ProfileFiles, setActiveProfile_writesCurrentProfileKey) {
   ASSERT_TRUE(LoadSettings(settings_).Ok());
   ProfileStore store(settings_);
