@@ -56,7 +56,8 @@ class BoxText final : public qv::TextRenderer {
  public:
   void Draw(const qv::PictureView& p, const qv::PixelRect& r, std::u16string_view text,
             const qv::TextFont& font, unsigned) override {
-    const int right = std::min({r.right, r.left + static_cast<int>(text.size()) * font.sizePt, p.width});
+    const int right =
+        std::min({r.right, r.left + static_cast<int>(text.size()) * font.sizePt, p.width});
     for (int y = std::max(r.top, 0); y < std::min(r.bottom, p.height); ++y) {
       for (int x = std::max(r.left, 0); x < right; ++x) p.bits[y * p.stride + 3 * x] ^= 0xFF;
     }
@@ -136,8 +137,8 @@ void WriteBmp(const std::filesystem::path& path, int w, int h) {
   put(22, static_cast<std::uint32_t>(h));
   b[26] = 1;
   b[28] = 24;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                              static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 struct BenchSkin {
@@ -146,9 +147,13 @@ struct BenchSkin {
     std::filesystem::create_directories(folder);
     const char* states[] = {"normal.jpg", "over.jpg", "down.jpg", "disable.jpg"};
     for (int i = 0; i < 4; ++i) WriteJpeg(folder / states[i], i);
-    const char* thumbs[] = {"up", "up_dis", "down", "down_dis", "left", "left_dis", "right", "right_dis"};
-    for (const char* t : thumbs) WriteBmp(folder / ("scroll_arrow_" + std::string(t) + ".bmp"), 12, 8);
-    std::string ini = "[SCREEN]\nNormal=normal.jpg\nOver=over.jpg\nDown=down.jpg\nDisable=disable.jpg\n[BUTTONPOS]\n";
+    const char* thumbs[] = {"up",   "up_dis",   "down",  "down_dis",
+                            "left", "left_dis", "right", "right_dis"};
+    for (const char* t : thumbs)
+      WriteBmp(folder / ("scroll_arrow_" + std::string(t) + ".bmp"), 12, 8);
+    std::string ini =
+        "[SCREEN]\nNormal=normal.jpg\nOver=over.jpg\nDown=down.jpg\nDisable=disable.jpg\n["
+        "BUTTONPOS]\n";
     for (int i = 0; i < 60; ++i) {
       const int col = i % 10;
       const int row = i / 10;

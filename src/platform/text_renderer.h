@@ -30,11 +30,11 @@ enum TextFormatFlag : unsigned {
   kTextAlignLeft = 0,
   kTextAlignCenter = 1u << 0,
   kTextAlignRight = 1u << 1,
-  kTextVCenter = 1u << 2,     // single line only
-  kTextWordBreak = 1u << 3,   // break lines between words to fit the width
-  kTextSingleLine = 1u << 4,  // one line; kTextWordBreak is then ignored
-  kTextEndEllipsis = 1u << 5, // a line too long for the width ends in "..."
-  kTextNoPrefix = 1u << 6,    // '&' is an ordinary character
+  kTextVCenter = 1u << 2,      // single line only
+  kTextWordBreak = 1u << 3,    // break lines between words to fit the width
+  kTextSingleLine = 1u << 4,   // one line; kTextWordBreak is then ignored
+  kTextEndEllipsis = 1u << 5,  // a line too long for the width ends in "..."
+  kTextNoPrefix = 1u << 6,     // '&' is an ordinary character
 };
 
 class TextRenderer {

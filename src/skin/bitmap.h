@@ -25,7 +25,9 @@ class Bitmap {
   [[nodiscard]] bool Empty() const { return width_ <= 0 || height_ <= 0; }
   [[nodiscard]] PixelRect Bounds() const { return {0, 0, width_, height_}; }
 
-  [[nodiscard]] std::uint8_t* Row(int y) { return bits_.data() + static_cast<std::size_t>(y) * stride_; }
+  [[nodiscard]] std::uint8_t* Row(int y) {
+    return bits_.data() + static_cast<std::size_t>(y) * stride_;
+  }
   [[nodiscard]] const std::uint8_t* Row(int y) const {
     return bits_.data() + static_cast<std::size_t>(y) * stride_;
   }

@@ -25,7 +25,9 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
          static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-Colour Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; }
+Colour Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return r | g << 8 | b << 16;
+}
 
 }  // namespace
 
@@ -77,9 +79,9 @@ std::optional<Dib> Dib::Decode(std::vector<std::uint8_t> file) {
 
   const int bpp = dib.bitCount_;
   const bool validDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-  const bool validCompression =
-      compression == kBiRgb || (compression == kBiRle8 && bpp == 8 && !dib.topDown_) ||
-      (compression == kBiBitfields && (bpp == 16 || bpp == 32));
+  const bool validCompression = compression == kBiRgb ||
+                                (compression == kBiRle8 && bpp == 8 && !dib.topDown_) ||
+                                (compression == kBiBitfields && (bpp == 16 || bpp == 32));
   if (!validDepth || !validCompression) return std::nullopt;
 
   std::size_t tableAt = kFileHeaderSize + headerSize;
@@ -163,8 +165,8 @@ bool Dib::DecodeRle8(std::size_t at, std::size_t end) {
 }
 
 const std::uint8_t* Dib::Row(int y) const {
-  const std::size_t fileRow = topDown_ ? static_cast<std::size_t>(y)
-                                       : static_cast<std::size_t>(height_ - 1 - y);
+  const std::size_t fileRow =
+      topDown_ ? static_cast<std::size_t>(y) : static_cast<std::size_t>(height_ - 1 - y);
   const std::uint8_t* base = expanded_.empty() ? file_.data() + pixelOffset_ : expanded_.data();
   return base + fileRow * stride_;
 }

@@ -42,7 +42,7 @@ class Dib {
 
   std::vector<std::uint8_t> file_;
   std::vector<std::uint8_t> expanded_;  // RLE8 pixels, one byte each, top-down
-  std::size_t pixelOffset_ = 0;  // into file_, or 0 into expanded_ when that is in use
+  std::size_t pixelOffset_ = 0;         // into file_, or 0 into expanded_ when that is in use
   std::size_t stride_ = 0;
   bool topDown_ = false;
   int width_ = 0;

@@ -53,9 +53,9 @@ TSkin::~TSkin() {
 }
 
 std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
-                                         const std::filesystem::path& folder,
-                                         std::string_view file, TopLevelWindow& owner,
-                                         SkinClickHandler handler, int left, int top) {
+                                         const std::filesystem::path& folder, std::string_view file,
+                                         TopLevelWindow& owner, SkinClickHandler handler, int left,
+                                         int top) {
   auto description = ReadSkinDescription(folder, file);
   if (!description) return nullptr;
   std::unique_ptr<TSkin> skin(new TSkin(platform, owner));
@@ -109,9 +109,9 @@ void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
   unsigned format = kTextWordBreak | kTextNoPrefix | kTextVCenter;
   if (!c.WordWrap) format |= kTextSingleLine | kTextEndEllipsis;
   const PixelRect& t = c.TextRect;
-  const PixelSize size =
-      platform_.text ? platform_.text->Measure(t, text, RenderFont(StateFont(c)), format)
-                     : PixelSize{};
+  const PixelSize size = platform_.text
+                             ? platform_.text->Measure(t, text, RenderFont(StateFont(c)), format)
+                             : PixelSize{};
   PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
   const int dy = (t.Height() - size.height) / 2;
   int dx = 0;
@@ -258,8 +258,8 @@ void TSkin::ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant) {
   if (!c.HasThumb) {
     c.Thumb.rect = track;
   } else if (w > 0 && h > 0) {
-    c.Thumb.rect = c.Vertical ? PixelRect{track.left, track.top, track.left + w, track.top + h}
-                              : PixelRect{track.left, track.top, track.left + w, track.top + h};
+    // Placed along the track by the value afterwards.
+    c.Thumb.rect = {track.left, track.top, track.left + w, track.top + h};
   } else {
     c.Thumb.rect = {};
   }
@@ -318,8 +318,8 @@ void TSkin::SetCaptionStates(std::string_view name, std::u16string_view text, in
 }
 
 void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path& folder,
-                             std::string_view normal, std::string_view over,
-                             std::string_view down, std::string_view disable, bool keepOffset) {
+                             std::string_view normal, std::string_view over, std::string_view down,
+                             std::string_view disable, bool keepOffset) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
   const PixelRect dest = c->MainPart.rect;
@@ -373,7 +373,9 @@ void TSkin::RepaintSkin() {
   FlushSkin(true);
 }
 
-void TSkin::BringSkinToFront() { view_->BringToFront(); }
+void TSkin::BringSkinToFront() {
+  view_->BringToFront();
+}
 
 void TSkin::SetSkinFont(std::string_view fontName, int charset, bool repaint) {
   bool changed = false;
@@ -419,7 +421,9 @@ PixelRect ControlPlacement::EditRect(int fontHeight) const {
   return {rect.left, top, rect.right, top + fontHeight + 4};
 }
 
-bool TSkin::LeaveTimerRunning() const { return leaveTimer_ && leaveTimer_->Running(); }
+bool TSkin::LeaveTimerRunning() const {
+  return leaveTimer_ && leaveTimer_->Running();
+}
 
 TextFont TSkin::RenderFont(const TSkinFontSpec& spec) const {
   TextFont f = font_;

@@ -52,12 +52,9 @@ class TSkin {
  public:
   // Reads the description file and puts the skin's picture on `owner` at (left, top). None
   // when the description file or its Normal image is missing.
-  [[nodiscard]] static std::unique_ptr<TSkin> CreateSkin(const SkinPlatform& platform,
-                                                         const std::filesystem::path& folder,
-                                                         std::string_view file,
-                                                         TopLevelWindow& owner,
-                                                         SkinClickHandler handler, int left,
-                                                         int top);
+  [[nodiscard]] static std::unique_ptr<TSkin> CreateSkin(
+      const SkinPlatform& platform, const std::filesystem::path& folder, std::string_view file,
+      TopLevelWindow& owner, SkinClickHandler handler, int left, int top);
   ~TSkin();
   TSkin(const TSkin&) = delete;
   TSkin& operator=(const TSkin&) = delete;
@@ -85,8 +82,7 @@ class TSkin {
   void SetCaption(std::string_view name, std::u16string_view text, int align, int size,
                   Colour colour, unsigned style, bool disable, bool wordWrap, bool fitText);
   void SetCaptionStates(std::string_view name, std::u16string_view text, int align,
-                        TSkinFontSpec normal, TSkinFontSpec over, TSkinFontSpec down,
-                        bool fitText);
+                        TSkinFontSpec normal, TSkinFontSpec over, TSkinFontSpec down, bool fitText);
   void LoadButtonImages(std::string_view name, const std::filesystem::path& folder,
                         std::string_view normal, std::string_view over, std::string_view down,
                         std::string_view disable, bool keepOffset);

@@ -13,13 +13,13 @@ namespace qv {
 namespace {
 
 constexpr std::array<std::string_view, kThumbImageCount> kThumbFiles = {
-    "scroll_arrow_up.bmp",   "scroll_arrow_up_dis.bmp",   "scroll_arrow_down.bmp",
-    "scroll_arrow_down_dis.bmp", "scroll_arrow_left.bmp", "scroll_arrow_left_dis.bmp",
-    "scroll_arrow_right.bmp", "scroll_arrow_right_dis.bmp"};
+    "scroll_arrow_up.bmp",       "scroll_arrow_up_dis.bmp",   "scroll_arrow_down.bmp",
+    "scroll_arrow_down_dis.bmp", "scroll_arrow_left.bmp",     "scroll_arrow_left_dis.bmp",
+    "scroll_arrow_right.bmp",    "scroll_arrow_right_dis.bmp"};
 
 int Saturate(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+                                                   std::numeric_limits<int>::max()));
 }
 
 bool IsCSpace(char c) {
@@ -111,7 +111,9 @@ void CheckSize(const std::optional<Bitmap>& image, const Bitmap& normal, std::st
 
 }  // namespace
 
-std::string_view ThumbFileName(int index) { return kThumbFiles.at(static_cast<std::size_t>(index)); }
+std::string_view ThumbFileName(int index) {
+  return kThumbFiles.at(static_cast<std::size_t>(index));
+}
 
 ButtonPosEntry ParseButtonPos(std::string_view value) {
   ButtonPosEntry e;

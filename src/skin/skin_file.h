@@ -59,7 +59,7 @@ struct SkinProblem {
 // A name read from a description file, appended to the skin folder as text (Windows
 // separators become ours), so that an absolute-looking name stays inside the folder.
 [[nodiscard]] std::filesystem::path SkinFilePath(const std::filesystem::path& folder,
-                                                std::string_view name);
+                                                 std::string_view name);
 
 // The file names of the eight thumbs, in ThumbImageIndex order.
 [[nodiscard]] std::string_view ThumbFileName(int index);

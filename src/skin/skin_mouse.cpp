@@ -14,7 +14,9 @@ int Scaled(int n, float ratio, int base) {
 
 constexpr int kLeaveIntervalMs = 100;
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace
 
@@ -39,10 +41,10 @@ bool TSkin::HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) cons
   if (!(box.left <= x && x < box.right && box.top <= y && y < box.bottom)) return false;
   const int w = r.Width();
   const int h = r.Height();
-  const int x0 = c.SlantX == 0 ? r.left
-                               : Scaled(r.bottom - y, static_cast<float>(c.SlantX) / h, r.left);
-  const int y0 = c.SlantY == 0 ? r.top
-                               : Scaled(r.right - x, static_cast<float>(c.SlantY) / w, r.top);
+  const int x0 =
+      c.SlantX == 0 ? r.left : Scaled(r.bottom - y, static_cast<float>(c.SlantX) / h, r.left);
+  const int y0 =
+      c.SlantY == 0 ? r.top : Scaled(r.right - x, static_cast<float>(c.SlantY) / w, r.top);
   return x0 <= x && x < x0 + w && y0 <= y && y < y0 + h;
 }
 
@@ -56,9 +58,10 @@ void TSkin::PlaceThumb(TSkinButton& c) {
   }
   const int v = c.Reversed ? c.Max + c.Min - c.Value : c.Value;
   const PixelRect& track = c.Track.rect;
-  const int length = c.Vertical ? track.Height() - (c.HasThumb ? h : 0)
-                                : track.Width() - (c.HasThumb ? w : 0);
-  const int r = Scaled(v - c.Min, static_cast<float>(length) / static_cast<float>(c.Max - c.Min), 0);
+  const int length =
+      c.Vertical ? track.Height() - (c.HasThumb ? h : 0) : track.Width() - (c.HasThumb ? w : 0);
+  const int r =
+      Scaled(v - c.Min, static_cast<float>(length) / static_cast<float>(c.Max - c.Min), 0);
   if (c.Vertical) {
     c.ThumbPos = {track.left, track.bottom - (c.HasThumb ? h : 0) - r};
     if (c.HasThumb) t = {track.left, track.bottom - h - r, track.left + w, track.bottom - r};

@@ -32,7 +32,9 @@ const Bitmap* TSkin::PartStateImage(const TSkinButton& c, const TSkinPart& p) co
   return get(images_.normal);
 }
 
-const TSkinFontSpec& TSkin::StateFont(const TSkinButton& c) const { return FontFor(c, c); }
+const TSkinFontSpec& TSkin::StateFont(const TSkinButton& c) const {
+  return FontFor(c, c);
+}
 
 void TSkin::MarkDirty(const PixelRect& area) {
   dirtyArea_ = Unite(dirtyArea_, Intersect(area, composed_.Bounds()));
@@ -99,9 +101,8 @@ void TSkin::DrawThumb(const TSkinButton& c) {
   const std::uint8_t k[3] = {static_cast<std::uint8_t>(key >> 16),
                              static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
   const PixelRect r = c.Thumb.rect;
-  const PixelRect area = Intersect(
-      Intersect(r, composed_.Bounds()),
-      {r.left, r.top, r.left + thumb.Width(), r.top + thumb.Height()});
+  const PixelRect area = Intersect(Intersect(r, composed_.Bounds()),
+                                   {r.left, r.top, r.left + thumb.Width(), r.top + thumb.Height()});
   for (int y = area.top; y < area.bottom; ++y) {
     const std::uint8_t* src = thumb.Row(y - r.top) + (area.left - r.left) * 3;
     std::uint8_t* dst = composed_.Row(y) + area.left * 3;

@@ -78,8 +78,8 @@ TEST(SkinImage, load_everyDepthAndOrientation_givesSamePixels) {
 TEST(SkinImage, load_rleWithDeltaAndAbsoluteRuns_paintsThem) {
   // 4x3 palette picture: delta over the first pixel, an absolute run of 3, end of bitmap
   // before the other rows: unpainted pixels take index 0.
-  std::vector<std::uint8_t> bmp = test::EncodeBmp(BmpImage::Filled(4, 3, 0x0000FF),
-                                                  {.bitCount = 8, .rle8 = true});
+  std::vector<std::uint8_t> bmp =
+      test::EncodeBmp(BmpImage::Filled(4, 3, 0x0000FF), {.bitCount = 8, .rle8 = true});
   const std::uint32_t off = bmp[10] | bmp[11] << 8;
   bmp.resize(off);
   // Palette index 1 := green.
@@ -101,7 +101,9 @@ TEST(SkinImage, load_rleWithDeltaAndAbsoluteRuns_paintsThem) {
   EXPECT_EQ(b->Pixel(0, 0), red);
 }
 
-std::vector<std::uint8_t> ValidBmp() { return test::EncodeBmp(FourColours(16, 16), {.bitCount = 24}); }
+std::vector<std::uint8_t> ValidBmp() {
+  return test::EncodeBmp(FourColours(16, 16), {.bitCount = 24});
+}
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -204,7 +206,8 @@ std::vector<std::uint8_t> CompressJpeg(int w, int h, std::uint32_t colour, int c
 
 bool Near(Colour a, Colour b) {
   for (int s = 0; s < 24; s += 8) {
-    if (std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF)) > 3) return false;
+    if (std::abs(static_cast<int>(a >> s & 0xFF) - static_cast<int>(b >> s & 0xFF)) > 3)
+      return false;
   }
   return true;
 }

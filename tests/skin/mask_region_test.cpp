@@ -31,12 +31,9 @@ TEST(MaskRegion, mask_everyAcceptedDepth_givesRunsFromTheTopRow) {
   BmpImage img = BmpImage::Filled(5, 2, kWhite);
   img.At(1, 0) = img.At(2, 0) = img.At(4, 0) = 0x123456;
   const std::vector<PixelRect> expected = {{1, 0, 3, 1}, {4, 0, 5, 1}};
-  const BmpOptions depths[] = {{.bitCount = 8},
-                               {.bitCount = 8, .rle8 = true},
-                               {.bitCount = 16, .bitfields565 = true},
-                               {.bitCount = 24},
-                               {.bitCount = 24, .topDown = true},
-                               {.bitCount = 32}};
+  const BmpOptions depths[] = {
+      {.bitCount = 8},  {.bitCount = 8, .rle8 = true},     {.bitCount = 16, .bitfields565 = true},
+      {.bitCount = 24}, {.bitCount = 24, .topDown = true}, {.bitCount = 32}};
   test::SkinFolder folder;
   for (const BmpOptions& o : depths) {
     SCOPED_TRACE(o.bitCount);

@@ -50,7 +50,8 @@ void BoxTextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
   if (format & kTextAlignCenter) left += (rect.Width() - size.width) / 2;
   if (format & kTextAlignRight) left = rect.right - size.width;
   int top = rect.top;
-  if ((format & kTextVCenter) && (format & kTextSingleLine)) top += (rect.Height() - size.height) / 2;
+  if ((format & kTextVCenter) && (format & kTextSingleLine))
+    top += (rect.Height() - size.height) / 2;
   const int x0 = std::max({left, rect.left, 0});
   const int x1 = std::min({left + size.width, rect.right, picture.width});
   const int y0 = std::max({top, rect.top, 0});
@@ -118,12 +119,13 @@ SkinHarness::SkinHarness(const std::vector<std::string>& buttonPos, const std::s
   platform.cursor = &cursor;
   platform.text = &text;
   platform.loop = &clock;
-  skin_ = TSkin::CreateSkin(platform, folder.Path(), "skin.ini", window,
-                            [this](TSkin& s, TSkinButton& c) {
-                              clicks.push_back(c.Name);
-                              if (onClick) onClick(s, c);
-                            },
-                            0, 0);
+  skin_ = TSkin::CreateSkin(
+      platform, folder.Path(), "skin.ini", window,
+      [this](TSkin& s, TSkinButton& c) {
+        clicks.push_back(c.Name);
+        if (onClick) onClick(s, c);
+      },
+      0, 0);
 }
 
 }  // namespace qv::test

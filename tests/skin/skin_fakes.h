@@ -117,7 +117,8 @@ class SkinFolder {
   ~SkinFolder();
   [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
   void Write(const std::string& name, const std::string& text) const;
-  void WriteBmp(const std::string& name, const BmpImage& image, const BmpOptions& options = {}) const;
+  void WriteBmp(const std::string& name, const BmpImage& image,
+                const BmpOptions& options = {}) const;
   // The eight thumbs: W x H pictures of `colour` on a key-coloured border pixel.
   void WriteThumbs(int w, int h, std::uint32_t colour, std::uint32_t key) const;
 

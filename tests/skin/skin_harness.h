@@ -27,8 +27,9 @@ class SkinHarness {
  public:
   // `screen` holds the "SCREEN" section's lines; the default names all four state images.
   explicit SkinHarness(const std::vector<std::string>& buttonPos,
-                       const std::string& screen = "Normal=normal.bmp\nOver=over.bmp\n"
-                                                   "Down=down.bmp\nDisable=disable.bmp\n");
+                       const std::string& screen =
+                           "Normal=normal.bmp\nOver=over.bmp\n"
+                           "Down=down.bmp\nDisable=disable.bmp\n");
 
   TSkin& Skin() { return *skin_; }
   [[nodiscard]] bool Created() const { return skin_ != nullptr; }

@@ -10,11 +10,11 @@
 namespace qv {
 namespace {
 
-using test::SkinHarness;
 using test::kDisable;
 using test::kDown;
 using test::kNormal;
 using test::kOver;
+using test::SkinHarness;
 
 TEST(SkinOps, create_showsNormalPictureAtItsPlace) {
   SkinHarness h({"A,10,10,20,20"});
@@ -42,8 +42,8 @@ TEST(SkinOps, setButtonText_sameText_doesNotRepaintEvenWithNewFonts) {
 }
 
 TEST(SkinOps, setButtonChecked_radioUnchecksItsGroupCheckBoxOnlyItself) {
-  SkinHarness h({"R1,0,0,10,10", "R2,10,0,10,10", "R3,20,0,10,10", "C1,0,20,10,10",
-                 "C2,10,20,10,10"});
+  SkinHarness h(
+      {"R1,0,0,10,10", "R2,10,0,10,10", "R3,20,0,10,10", "C1,0,20,10,10", "C2,10,20,10,10"});
   TSkin& s = h.Skin();
   const std::array<std::string_view, 3> radios = {"R1", "R2", "R3"};
   s.MakeCheckButtons(radios, 0);
@@ -87,8 +87,8 @@ TEST(SkinOps, makeSlider_orientationAndThumb) {
       {"S,0,0,100,20", false, 1, true},
       {"S,0,0,20,100", true, 3, true},
       {"S,0,0,50,50", false, 1, true},
-      {"S,0,0,8,100", true, 3, false},  // thumb wider than the track
-      {"S,0,0,100,5", false, 1, false}, // thumb taller than the track
+      {"S,0,0,8,100", true, 3, false},   // thumb wider than the track
+      {"S,0,0,100,5", false, 1, false},  // thumb taller than the track
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -127,10 +127,8 @@ TEST(SkinOps, setCaption_fitText_measuresTheClickableRectangle) {
   };
   // Box text: 8 px a character, 16 px a line; TextRect (10,20,110,60).
   const Case cases[] = {
-      {-1, u"abc", {14, 32, 38, 48}},
-      {1, u"abc", {82, 32, 106, 48}},
-      {0, u"abc", {48, 32, 72, 48}},
-      {-1, u"a text far too long for it", {10, 20, 110, 60}},
+      {-1, u"abc", {14, 32, 38, 48}}, {1, u"abc", {82, 32, 106, 48}},
+      {0, u"abc", {48, 32, 72, 48}},  {-1, u"a text far too long for it", {10, 20, 110, 60}},
       {-1, u"", {10, 20, 10, 20}},
   };
   for (const Case& c : cases) {
@@ -266,7 +264,7 @@ TEST(SkinPaint, repaint_sliderFillAndKeyedThumb) {
   EXPECT_EQ(h.Shown(69, 78), kDown);
   EXPECT_EQ(h.Shown(70, 78), kNormal);
   EXPECT_EQ(h.Shown(67, 72), test::kThumb);
-  EXPECT_EQ(h.Shown(65, 70), kDown);   // key-coloured border of the thumb, left of centre
+  EXPECT_EQ(h.Shown(65, 70), kDown);    // key-coloured border of the thumb, left of centre
   EXPECT_EQ(h.Shown(74, 72), kNormal);  // ... and right of it
   h.Skin().SetButtonEnabled("H", false);
   EXPECT_EQ(h.Shown(30, 78), kNormal);

@@ -15,14 +15,21 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::uint32_t R(std::uint32_t c) { return c & 0xFF; }
-std::uint32_t G(std::uint32_t c) { return c >> 8 & 0xFF; }
-std::uint32_t B(std::uint32_t c) { return c >> 16 & 0xFF; }
+std::uint32_t R(std::uint32_t c) {
+  return c & 0xFF;
+}
+std::uint32_t G(std::uint32_t c) {
+  return c >> 8 & 0xFF;
+}
+std::uint32_t B(std::uint32_t c) {
+  return c >> 16 & 0xFF;
+}
 
 std::vector<std::uint8_t> EncodeRow(const BmpImage& img, int y, const BmpOptions& o,
                                     const std::vector<std::uint32_t>& palette) {
   const auto index = [&](std::uint32_t c) {
-    return static_cast<std::uint32_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
+    return static_cast<std::uint32_t>(std::find(palette.begin(), palette.end(), c) -
+                                      palette.begin());
   };
   const std::size_t stride = (static_cast<std::size_t>(img.width) * o.bitCount + 31) / 32 * 4;
   std::vector<std::uint8_t> row(stride, 0);
@@ -39,9 +46,8 @@ std::vector<std::uint8_t> EncodeRow(const BmpImage& img, int y, const BmpOptions
         row[x] = static_cast<std::uint8_t>(index(c));
         break;
       case 16: {
-        const std::uint32_t v = o.bitfields565
-                                    ? (R(c) >> 3) << 11 | (G(c) >> 2) << 5 | B(c) >> 3
-                                    : (R(c) >> 3) << 10 | (G(c) >> 3) << 5 | B(c) >> 3;
+        const std::uint32_t v = o.bitfields565 ? (R(c) >> 3) << 11 | (G(c) >> 2) << 5 | B(c) >> 3
+                                               : (R(c) >> 3) << 10 | (G(c) >> 3) << 5 | B(c) >> 3;
         Put16(row, 2 * x, v);
         break;
       }
@@ -136,7 +142,8 @@ std::vector<std::uint8_t> EncodeBmp(const BmpImage& img, const BmpOptions& o) {
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

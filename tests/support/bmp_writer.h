@@ -15,13 +15,14 @@ struct BmpImage {
   std::vector<std::uint32_t> pixels;
 
   static BmpImage Filled(int width, int height, std::uint32_t colour) {
-    return {width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, colour)};
+    return {width, height,
+            std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, colour)};
   }
   std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 struct BmpOptions {
-  int bitCount = 24;          // 1, 4, 8, 16, 24, 32
+  int bitCount = 24;  // 1, 4, 8, 16, 24, 32
   bool topDown = false;
   bool rle8 = false;          // bitCount 8 only
   bool bitfields565 = false;  // bitCount 16 only; otherwise 16 bits are 5-5-5
