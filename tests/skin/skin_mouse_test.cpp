@@ -212,6 +212,33 @@ TEST(SkinMouse, leave_whileButtonDownOrInside_keepsState) {
   EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Pressed);
 }
 
+TEST(SkinMouse, hover_slantedControls_hitTheParallelogram) {
+  SkinHarness h({"X,20,10,30,40,6,0", "Y,100,10,30,20,0,5"});
+  struct Case {
+    int x, y;
+    const char* hovered;  // nullptr: neither
+  };
+  // X: the top row spans 26..55, the bottom row 20..49. Y: the left column spans rows
+  // 15..34, the right column rows 10..29.
+  const Case cases[] = {{20, 10, nullptr}, {26, 10, "X"},     {55, 10, "X"},      {56, 10, nullptr},
+                        {20, 49, "X"},     {50, 49, nullptr}, {100, 12, nullptr}, {100, 15, "Y"},
+                        {100, 34, "Y"},    {129, 10, "Y"},    {129, 30, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    h.Move(c.x, c.y);
+    EXPECT_EQ(h.Skin().FindButton("X")->MainPart.Hover, c.hovered && std::string(c.hovered) == "X");
+    EXPECT_EQ(h.Skin().FindButton("Y")->MainPart.Hover, c.hovered && std::string(c.hovered) == "Y");
+  }
+}
+
+TEST(SkinMouse, leave_ownerNotForeground_endsHover) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.Move(15, 15);
+  h.window.foreground = false;
+  h.clock.Advance(100);
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Hover);
+}
+
 TEST(SkinMouse, click_handlerDestroyingSkin_endsTheUpdate) {
   SkinHarness h({"A,10,10,20,20", "B,10,10,20,20"});
   h.onClick = [&](TSkin&, TSkinButton&) { h.Destroy(); };
