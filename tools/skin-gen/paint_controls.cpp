@@ -103,8 +103,8 @@ void PaintCommand(QPainter& p, const Control& c, State state) {
   p.setPen(QPen(state == State::Normal ? palette::kPanelEdge : ink.edge, 1));
   p.drawLine(QPointF(r.left() + 1.5, r.top() + 3), QPointF(r.left() + 1.5, r.bottom() - 3));
   p.restore();
-  const qreal side = r.height() - 12;
-  DrawGlyph(p, c.glyph, QRectF(r.left() + 8, r.top() + 6, side, side), ink.glyph, 1.6);
+  const qreal side = r.height() - 16;
+  DrawGlyph(p, c.glyph, QRectF(r.left() + 8, r.top() + 8, side, side), ink.glyph, 1.6);
 }
 
 void PaintIcon(QPainter& p, const Control& c, State state) {
