@@ -302,14 +302,6 @@ void PaintStripe(QPainter& p, const Control& c, State state) {
 
 }  // namespace
 
-int SlantRowStart(const QRect& r, int slant, int y) {
-  if (slant == 0) return r.left();
-  const int bottom = r.top() + r.height();
-  const float f = static_cast<float>(slant) / static_cast<float>(r.height());
-  return static_cast<int>(
-      std::trunc(static_cast<float>(bottom - y) * f + 0.5f + static_cast<float>(r.left())));
-}
-
 void PaintControl(QPainter& p, const Control& c, State state) {
   switch (c.look) {
     case Look::Area:

@@ -123,10 +123,12 @@ void DrawPicture(QPainter& p, const std::string& control, const QRect& rect, int
 
 namespace {
 
-// The up thumb's outline: a pointer 15 x 22 with a one-pixel margin of key colour.
+// The up thumb's outline: a pointer with a one-pixel margin of key colour.
 QPainterPath UpThumbShape() {
+  constexpr qreal w = kThumbShort;
+  constexpr qreal h = kThumbLong;
   QPainterPath path;
-  path.addPolygon(QPolygonF({{7.5, 1}, {14, 7.5}, {14, 21}, {1, 21}, {1, 7.5}}));
+  path.addPolygon(QPolygonF({{w / 2, 1}, {w - 1, w / 2}, {w - 1, h - 1}, {1, h - 1}, {1, w / 2}}));
   path.closeSubpath();
   return path;
 }
@@ -175,24 +177,18 @@ QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled) {
 
 QImage Thumb(int direction, bool enabled) {
   const QPainterPath up = UpThumbShape();
-  QTransform turn;
-  QSize size(15, 22);
+  const QSize upright(kThumbShort, kThumbLong);
   switch (direction) {
-    case 1:
-      turn = QTransform(1, 0, 0, -1, 0, 22);
-      break;  // down
-    case 2:
-      turn = QTransform(0, 1, 1, 0, 0, 0);
-      size = QSize(22, 15);
-      break;  // left
-    case 3:
-      turn = QTransform(0, 1, -1, 0, 22, 0);
-      size = QSize(22, 15);
-      break;  // right
+    case 1:  // down: mirrored top to bottom
+      return KeyedThumb(QTransform(1, 0, 0, -1, 0, kThumbLong).map(up), upright, enabled);
+    case 2:  // left: mirrored along the diagonal
+      return KeyedThumb(QTransform(0, 1, 1, 0, 0, 0).map(up), upright.transposed(), enabled);
+    case 3:  // right: turned a quarter clockwise
+      return KeyedThumb(QTransform(0, 1, -1, 0, kThumbLong, 0).map(up), upright.transposed(),
+                        enabled);
     default:
-      break;
+      return KeyedThumb(up, upright, enabled);
   }
-  return KeyedThumb(turn.map(up), size, enabled);
 }
 
 QImage TrayIcon(int size, bool connected) {

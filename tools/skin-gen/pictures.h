@@ -20,7 +20,10 @@ inline constexpr QSize kBannerPicture{220, 44};
 void DrawPicture(QPainter& p, const std::string& control, const QRect& rect, int variant);
 
 // The slider thumbs: 0 up, 1 down, 2 left, 3 right, pointing that way; the key colour fills
-// every pixel outside the shape, the key pixel of each direction included.
+// every pixel outside the shape, the key pixel of each direction included. Up and down are
+// kThumbShort wide and kThumbLong high, left and right the other way round.
+inline constexpr int kThumbShort = 15;
+inline constexpr int kThumbLong = 22;
 [[nodiscard]] QImage Thumb(int direction, bool enabled);
 
 // The tray icon at one size, with transparency.
