@@ -123,6 +123,17 @@ ReceiverIds IdsOf(const Settings& settings) {
           static_cast<std::uint16_t>(settings.receiverPid)};
 }
 
+// The configured ids; an id beyond 16 bits names no USB device, so it is refused rather than
+// cut down to one that might.
+std::optional<ReceiverIds> ConfiguredIds(const Context& context, const Settings& settings) {
+  const auto valid = [](int id) { return id >= 0 && id <= 0xFFFF; };
+  if (!valid(settings.receiverVid) || !valid(settings.receiverPid)) {
+    (void)Fail(context, "config.ini: VID and PID must be 16-bit hexadecimal ids");
+    return std::nullopt;
+  }
+  return IdsOf(settings);
+}
+
 // The tool has no window, tray or desktop pointer settings; with a session it writes the
 // settings and profile files as the application does.
 class ToolHost final : public DeviceHost {
@@ -285,9 +296,9 @@ std::string FailureText(const DownloadOutcome& outcome, ReceiverIds ids) {
   if (outcome.failure == CommandResult::NoReceiver) {
     return "no receiver is connected (VID:PID " + IdsText(ids) + ")";
   }
-  std::string text = "the mouse did not take it: command ";
-  if (outcome.failedCommand) text += HexLine(outcome.failedCommand->Bytes());
-  return text + " failed: " + CommandResultText(outcome.failure);
+  if (!outcome.failedCommand) return "it holds no profile to write";
+  return "the mouse did not take it: command " + HexLine(outcome.failedCommand->Bytes()) +
+         " failed: " + CommandResultText(outcome.failure);
 }
 
 // Puts the profile to apply into the current slot; false after printing why not.
@@ -313,7 +324,9 @@ int Apply(const Context& context, Args args) {
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
   if (!ChooseProfile(context, *o, session->profiles)) return kExitFailure;
-  const ReceiverIds ids = IdsOf(session->settings);
+  const auto configured = ConfiguredIds(context, session->settings);
+  if (!configured) return kExitFailure;
+  const ReceiverIds ids = *configured;
   auto link = OpenLink(context, ids, o->simulate);
   if (!link) return kExitFailure;
 
@@ -346,7 +359,9 @@ int List(const Context& context, Args args) {
   }
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
-  const ReceiverIds ids = IdsOf(session->settings);
+  const auto configured = ConfiguredIds(context, session->settings);
+  if (!configured) return kExitFailure;
+  const ReceiverIds ids = *configured;
   auto link = OpenLink(context, ids, o->simulate);
   if (!link) return kExitFailure;
   int found = 0;
@@ -395,7 +410,9 @@ int Watch(const Context& context, Args args) {
   }
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
-  const ReceiverIds ids = IdsOf(session->settings);
+  const auto configured = ConfiguredIds(context, session->settings);
+  if (!configured) return kExitFailure;
+  const ReceiverIds ids = *configured;
   auto link = o->simulate
                   ? std::optional<Link>(SimulatedLink(ids, std::make_unique<PollEventLoop>()))
                   : RealLink(context, ids);
