@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "glyphs.h"
 #include "mouse_shapes.h"
@@ -197,24 +198,31 @@ QImage TrayIcon(int size, bool connected) {
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, true);
   const qreal s = size / 16.0;
-  const QRectF body(3.5 * s, 0.5 * s, 9 * s, 15 * s);
-  const QColor fill = connected ? palette::kHighlight : QColor(128, 134, 140);
-  p.setPen(QPen(QColor(16, 20, 24), std::max(1.0, s)));
-  p.setBrush(fill);
+  const QColor outline(16, 20, 24);
+  const qreal line = std::max(1.0, std::round(s));
+  // Lines fall on pixel centres at every size, so the small icons stay sharp.
+  auto crisp = [line](qreal v) { return std::floor(v) + (static_cast<int>(line) % 2 ? 0.5 : 0); };
+  const QRectF body(crisp(3.5 * s), crisp(0.5 * s), std::round(9 * s), std::round(15 * s) - 1);
+  p.setPen(QPen(outline, line));
+  p.setBrush(connected ? palette::kHighlight : QColor(128, 134, 140));
   p.drawRoundedRect(body, 4.2 * s, 4.2 * s);
-  p.setPen(QPen(QColor(16, 20, 24), std::max(1.0, 0.9 * s)));
-  p.drawLine(QPointF(body.left(), 6.5 * s), QPointF(body.right(), 6.5 * s));
-  p.drawLine(QPointF(8 * s, body.top()), QPointF(8 * s, 6.5 * s));
+  const qreal seam = crisp(6.5 * s);
+  const qreal middle = crisp(body.center().x());
+  p.drawLine(QPointF(body.left(), seam), QPointF(body.right(), seam));
+  p.drawLine(QPointF(middle, body.top()), QPointF(middle, seam));
   if (!connected) {
     // A red no-entry badge in the lower right corner: the receiver is gone.
-    const QRectF badge(size - 9.5 * s, size - 9.5 * s, 9 * s, 9 * s);
-    p.setPen(QPen(QColor(16, 20, 24), std::max(1.0, 0.8 * s)));
+    const qreal d = std::round(9 * s);
+    const QRectF badge(size - d - 0.5, size - d - 0.5, d, d);
+    p.setPen(QPen(outline, line));
     p.setBrush(QColor(222, 44, 44));
     p.drawEllipse(badge);
-    p.setPen(QPen(Qt::white, std::max(1.2, 1.6 * s), Qt::SolidLine, Qt::FlatCap));
-    const qreal d = 2.4 * s;
-    p.drawLine(badge.center() + QPointF(-d, -d), badge.center() + QPointF(d, d));
-    p.drawLine(badge.center() + QPointF(d, -d), badge.center() + QPointF(-d, d));
+    p.setRenderHint(QPainter::Antialiasing, size > 16);
+    p.setPen(QPen(Qt::white, size > 16 ? std::round(1.6 * s) : 1.0, Qt::SolidLine, Qt::SquareCap));
+    const qreal arm = std::round(2.2 * s);
+    const QPointF c = badge.center();
+    p.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
+    p.drawLine(c + QPointF(arm, -arm), c + QPointF(-arm, arm));
   }
   return image;
 }
