@@ -109,6 +109,17 @@ TEST(QtNativeEdit, limits_typing_centres_and_reports_changes) {
   EXPECT_TRUE(edit.Widget()->alignment() & Qt::AlignHCenter);
   EXPECT_EQ(edit.Geometry(), (PixelRect{.left = 10, .top = 20, .right = 110, .bottom = 40}));
 
+  QApplication::setActiveWindow(&owner);
+  edit.SetMaxLength(20);
+  edit.SetText("Default1");
+  edit.Focus(true);
+  EXPECT_TRUE(edit.HasFocus());
+  EXPECT_EQ(edit.Widget()->selectedText(), "Default1");  // typing replaces the whole name
+
+  edit.SetReadOnly(true);
+  QTest::keyClicks(edit.Widget(), "9");
+  EXPECT_EQ(edit.Text(), "Default1");
+
   edit.SetFont("Arial", 8);
   const int small = edit.FontHeight();
   edit.SetFont("Arial", 16);
