@@ -109,7 +109,8 @@ class TSkin {
   bool UpdatePart(TSkinButton& control, SkinPartId part, int x, int y, bool down, bool active);
 
   // State, for the windows that carry skins and for inspection.
-  [[nodiscard]] std::vector<TSkinButton>& Buttons() { return buttons_; }
+  // The list keeps its length for the skin's life: the capture points into it.
+  [[nodiscard]] std::span<TSkinButton> Buttons() { return buttons_; }
   [[nodiscard]] const std::vector<TSkinButton>& Buttons() const { return buttons_; }
   [[nodiscard]] const SkinImages& Images() const { return images_; }
   [[nodiscard]] const Bitmap& ComposedImage() const { return composed_; }
