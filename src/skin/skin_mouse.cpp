@@ -1,16 +1,13 @@
 // Mouse interaction: part states, clicks, slider drags, window drags and leave detection.
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 
 #include "skin/skin.h"
+#include "skin/skin_math.h"
 
 namespace qv {
 namespace {
-
-// trunc(n * ratio + 0.5 + base) with the ratio in single precision, as the skins expect.
-int Scaled(int n, float ratio, int base) {
-  return static_cast<int>(std::trunc(static_cast<double>(n) * ratio + 0.5 + base));
-}
 
 constexpr int kLeaveIntervalMs = 100;
 
@@ -34,18 +31,21 @@ bool TSkin::HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) cons
   }
   if (c.SlantY == 0 && !(r.top <= y && y < r.bottom)) return false;
   if (c.SlantX == 0 && !(r.left <= x && x < r.right)) return false;
-  const PixelRect moved{r.left + c.SlantX, r.top + c.SlantY, r.right + c.SlantX,
-                        r.bottom + c.SlantY};
-  const PixelRect box{std::min(r.left, moved.left), std::min(r.top, moved.top),
-                      std::max(r.right, moved.right), std::max(r.bottom, moved.bottom)};
-  if (!(box.left <= x && x < box.right && box.top <= y && y < box.bottom)) return false;
-  const int w = r.Width();
-  const int h = r.Height();
-  const int x0 =
-      c.SlantX == 0 ? r.left : Scaled(r.bottom - y, static_cast<float>(c.SlantX) / h, r.left);
-  const int y0 =
-      c.SlantY == 0 ? r.top : Scaled(r.right - x, static_cast<float>(c.SlantY) / w, r.top);
-  return x0 <= x && x < x0 + w && y0 <= y && y < y0 + h;
+  // 64-bit sums: slants come from the skin file and may be large.
+  using I = std::int64_t;
+  const I px = x, py = y, sx = c.SlantX, sy = c.SlantY;
+  const I boxLeft = std::min<I>(r.left, r.left + sx), boxRight = std::max<I>(r.right, r.right + sx);
+  const I boxTop = std::min<I>(r.top, r.top + sy), boxBottom = std::max<I>(r.bottom, r.bottom + sy);
+  if (!(boxLeft <= px && px < boxRight && boxTop <= py && py < boxBottom)) return false;
+  const I w = I{r.right} - r.left;
+  const I h = I{r.bottom} - r.top;
+  const I x0 = sx == 0 ? r.left
+                       : ScaledTrunc(I{r.bottom} - py,
+                                     static_cast<float>(sx) / static_cast<float>(h), r.left);
+  const I y0 =
+      sy == 0 ? r.top
+              : ScaledTrunc(I{r.right} - px, static_cast<float>(sy) / static_cast<float>(w), r.top);
+  return x0 <= px && px < x0 + w && y0 <= py && py < y0 + h;
 }
 
 void TSkin::PlaceThumb(TSkinButton& c) {
@@ -61,7 +61,7 @@ void TSkin::PlaceThumb(TSkinButton& c) {
   const int length =
       c.Vertical ? track.Height() - (c.HasThumb ? h : 0) : track.Width() - (c.HasThumb ? w : 0);
   const int r =
-      Scaled(v - c.Min, static_cast<float>(length) / static_cast<float>(c.Max - c.Min), 0);
+      ScaledTrunc(v - c.Min, static_cast<float>(length) / static_cast<float>(c.Max - c.Min), 0);
   if (c.Vertical) {
     c.ThumbPos = {track.left, track.bottom - (c.HasThumb ? h : 0) - r};
     if (c.HasThumb) t = {track.left, track.bottom - h - r, track.left + w, track.bottom - r};
@@ -83,7 +83,7 @@ bool TSkin::ValueFromPoint(TSkinButton& c, int x, int y) {
   const int offset = c.Vertical ? hi - Clamp(y, lo, hi) : Clamp(x, lo, hi) - lo;
   if (c.Min >= c.Max) return false;
   const int length = hi - lo == 0 ? 1 : hi - lo;
-  int v = Scaled(offset, static_cast<float>(c.Max - c.Min) / static_cast<float>(length), 0);
+  int v = ScaledTrunc(offset, static_cast<float>(c.Max - c.Min) / static_cast<float>(length), 0);
   v = c.Reversed ? c.Max - v : c.Min + v;
   if (v == c.Value) return false;
   c.Value = Clamp(v, c.Min, c.Max);

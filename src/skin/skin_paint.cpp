@@ -1,17 +1,14 @@
 // Painting controls into the composed picture and handing it to the screen.
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "skin/skin.h"
+#include "skin/skin_math.h"
 
 namespace qv {
 namespace {
-
-// The x of a slanted row, as the skins were drawn: the ratio in single precision.
-int SlantedX(int left, int bottom, int y, float ratio) {
-  return static_cast<int>(std::trunc(static_cast<double>(bottom - y) * ratio + 0.5 + left));
-}
 
 const TSkinFontSpec& FontFor(const TSkinButton& fontsOf, const TSkinButton& stateOf) {
   if (stateOf.Checked) return fontsOf.DownFont;
@@ -48,14 +45,20 @@ void TSkin::CopyFromState(const Bitmap* image, const TSkinButton& c, const Pixel
     MarkDirty(rect);
     return;
   }
-  const int l = c.BaseRect.left;
-  const int w = c.BaseRect.Width();
-  const int t = c.BaseRect.top + c.SlantY;
-  const int b = c.BaseRect.bottom + c.SlantY;
+  // 64-bit rows and columns: slants come from the skin file and may be large; what falls
+  // outside the picture is not copied.
+  using I = std::int64_t;
+  const I l = c.BaseRect.left;
+  const I w = c.BaseRect.Width();
+  const I t = I{c.BaseRect.top} + c.SlantY;
+  const I b = I{c.BaseRect.bottom} + c.SlantY;
   const float ratio = static_cast<float>(c.SlantX) / static_cast<float>(b - t);
-  for (int y = t; y < b; ++y) {
-    const int x0 = c.SlantX == 0 ? l : SlantedX(l, b, y, ratio);
-    const PixelRect row{x0, y, x0 + w, y + 1};
+  const I width = composed_.Width();
+  for (I y = std::max<I>(t, 0); y < std::min<I>(b, composed_.Height()); ++y) {
+    const I x0 = c.SlantX == 0 ? l : ScaledTrunc(b - y, ratio, l);
+    const I x1 = std::clamp<I>(x0 + w, 0, width);
+    const PixelRect row{static_cast<int>(std::clamp<I>(x0, 0, width)), static_cast<int>(y),
+                        static_cast<int>(x1), static_cast<int>(y + 1)};
     CopyRect(*image, composed_, row);
     MarkDirty(row);
   }
