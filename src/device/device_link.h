@@ -3,6 +3,10 @@
 // commands one at a time with their acknowledgement wait, dispatches the mouse's reports,
 // writes whole profiles to the mouse and keeps the connection display in step. Everything
 // runs on the event loop's thread; the waits keep that loop running.
+//
+// The link listens to the controller from its construction. At start the shell sets the
+// ready flag, calls UpdateConnectionState (the unplugged display) and then Enumerate, which
+// takes a receiver that is already plugged in; later ones arrive through the controller.
 
 #include <array>
 #include <cstdint>

@@ -40,11 +40,13 @@ TEST_F(Discovery, unplug_hides_and_replug_downloads_without_reopening) {
   EXPECT_FALSE(host.windowVisible);
   EXPECT_EQ(host.Count("close-window"), 1);
 
+  host.firmware.clear();
   receiver.PlugIn();
   clock.RunPending();
   EXPECT_TRUE(link->ReceiverReady());
   EXPECT_EQ(receiver.Written().size(), 30u);
   EXPECT_TRUE(host.trayConnected);
+  EXPECT_EQ(host.firmware, "1.05");
   EXPECT_EQ(host.calls.back(), "show-window hidden refresh");
 }
 

@@ -3,6 +3,8 @@
 namespace qv {
 namespace {
 
+// The firmware's own view of the protocol, written apart from the program's wire format so
+// that the model stays an independent check of it.
 constexpr std::uint8_t kRateAndLight = 0x31;
 constexpr std::uint8_t kActionChunk = 0x51;
 constexpr std::uint8_t kActionCommit = 0x52;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "device/receiver_match.h"
 #include "device/report_descriptor.h"
 
 namespace qv {
@@ -40,7 +41,7 @@ class SimHidDevice final : public HidDevice {
   bool CheckedOut() const override { return checkedOut_; }
 
   [[nodiscard]] bool IsCommandInterface() const {
-    return facts_.caps.usagePage == 0xF1F2 && facts_.caps.usage == 0xF1F2;
+    return facts_.caps.usagePage == kCommandUsagePage && facts_.caps.usage == kCommandUsage;
   }
 
   std::uint64_t id_;
