@@ -143,6 +143,22 @@ TEST_F(IniFileOnDisk, save_roundTripsUntouchedTextByteForByte) {
   EXPECT_EQ(Read(path), text);
 }
 
+TEST_F(IniFileOnDisk, save_keepsLinksAndPermissions) {
+  const auto real = dir_ / "real.ini";
+  const auto link = dir_ / "config.ini";
+  std::ofstream(real) << "[S]\nk=1\n";
+  std::filesystem::permissions(
+      real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("real.ini", link);
+  IniFile ini = *IniFile::Load(link);
+  ini.Set("S", "k", "2");
+  ASSERT_TRUE(ini.Save(link));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Read(real), "[S]\nk=2\n");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(IniFileOnDisk, save_intoMissingFolderFailsAndLeavesNothing) {
   IniFile ini;
   ini.Set("S", "k", "1");

@@ -39,12 +39,24 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// A link is followed, so that the file it names gets the content and the link stays a link.
+std::filesystem::path FileBehindLinks(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  const auto target = std::filesystem::canonical(path, ec);
+  return ec ? path : target;
+}
+
 }  // namespace
 
-bool ReplaceFileContent(const std::filesystem::path& path, std::string_view bytes) {
+bool ReplaceFileContent(const std::filesystem::path& requested, std::string_view bytes) {
+  const std::filesystem::path path = FileBehindLinks(requested);
   const std::filesystem::path tmp = TemporaryBeside(path);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  // The new file keeps the permissions the user gave the old one.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!(written && closed) || ::rename(tmp.c_str(), path.c_str()) != 0) {
