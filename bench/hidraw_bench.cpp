@@ -94,7 +94,8 @@ std::vector<double> RawRoundTrips(const fs::path& node, int count) {
   std::array<std::uint8_t, 64> buffer{};
   for (int i = 0; i < count; ++i) {
     const auto start = Clock::now();
-    if (::write(fd, kCommand.data(), kCommand.size()) != static_cast<ssize_t>(kCommand.size())) break;
+    if (::write(fd, kCommand.data(), kCommand.size()) != static_cast<ssize_t>(kCommand.size()))
+      break;
     pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
     if (::poll(&p, 1, 3000) != 1 || ::read(fd, buffer.data(), buffer.size()) <= 0) break;
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -139,13 +140,16 @@ std::vector<double> AdapterRoundTrips(const fs::path& folder, int count) {
 }
 
 void CommandOverhead(int count) {
-  std::printf("Per command, through write(), FUSE, the virtual receiver's firmware model (no\n"
-              "added latency) and back, %d commands:\n", count);
+  std::printf(
+      "Per command, through write(), FUSE, the virtual receiver's firmware model (no\n"
+      "added latency) and back, %d commands:\n",
+      count);
   if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
     std::printf("  skipped: needs root and /dev/fuse\n");
     return;
   }
-  const fs::path base = fs::temp_directory_path() / ("qv-hidraw-bench-" + std::to_string(::getpid()));
+  const fs::path base =
+      fs::temp_directory_path() / ("qv-hidraw-bench-" + std::to_string(::getpid()));
   fs::create_directories(base);
   const pid_t receiver =
       Spawn({QV_VIRTUAL_RECEIVER, "--base", base.string(), "--latency-ms", "0"}, {});
@@ -212,7 +216,8 @@ int main(int argc, char** argv) {
   CommandOverhead(count);
 
   std::printf("\nqv217r-ctl watch with no receiver present, after start-up:\n");
-  const fs::path scratch = fs::temp_directory_path() / ("qv-idle-bench-" + std::to_string(::getpid()));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("qv-idle-bench-" + std::to_string(::getpid()));
   fs::create_directories(scratch / "config");
   fs::create_directories(scratch / "empty");
   IdleWakeUps("udev discovery", {}, scratch / "config");

@@ -105,8 +105,12 @@ std::optional<int> Child::Wait(std::chrono::milliseconds limit) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string Child::Out() const { return ReadAll(out_); }
-std::string Child::Err() const { return ReadAll(err_); }
+std::string Child::Out() const {
+  return ReadAll(out_);
+}
+std::string Child::Err() const {
+  return ReadAll(err_);
+}
 
 bool Bench::Start(const std::vector<std::string>& options, std::string& error) {
   dir_ = std::filesystem::temp_directory_path() /

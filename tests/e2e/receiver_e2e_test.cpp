@@ -54,8 +54,8 @@ class ReceiverE2e : public testing::Test {
     FirmwareModel firmware(kCheckByteGuard);
     for (const auto& report : Plan(slot)) {
       if (report.size() != 1 + kFirmwareCommandSize) continue;
-      (void)firmware.Take(std::span<const std::uint8_t, kFirmwareCommandSize>(report.data() + 1,
-                                                                               kFirmwareCommandSize));
+      (void)firmware.Take(std::span<const std::uint8_t, kFirmwareCommandSize>(
+          report.data() + 1, kFirmwareCommandSize));
     }
     return vr::MouseStateJson(firmware.State());
   }

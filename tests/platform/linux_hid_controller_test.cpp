@@ -125,8 +125,7 @@ class LinuxHidControllerTest : public testing::Test {
   void Feed(const Bytes& report) {
     if (feed_ < 0) feed_ = ::open(node_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(feed_, 0);
-    ASSERT_EQ(::write(feed_, report.data(), report.size()),
-              static_cast<ssize_t>(report.size()));
+    ASSERT_EQ(::write(feed_, report.data(), report.size()), static_cast<ssize_t>(report.size()));
     ASSERT_TRUE(WaitFor([&] {
       int pending = 0;
       return ::ioctl(feed_, FIONREAD, &pending) == 0 && pending == 0;

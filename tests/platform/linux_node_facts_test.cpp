@@ -23,11 +23,13 @@ TEST(LinuxNodeFacts, parse_release_number_accepts_sysfs_form_only) {
     const char* text;
     std::optional<std::uint16_t> value;
   } cases[] = {
-      {"0105\n", 0x0105}, {"2000", 0x2000}, {"ffff\n", 0xFFFF}, {"1A03", 0x1A03},
-      {"7", 0x0007},      {"0000\n", 0},    {"", std::nullopt}, {"\n", std::nullopt},
+      {"0105\n", 0x0105},      {"2000", 0x2000},
+      {"ffff\n", 0xFFFF},      {"1A03", 0x1A03},
+      {"7", 0x0007},           {"0000\n", 0},
+      {"", std::nullopt},      {"\n", std::nullopt},
       {"10000", std::nullopt},  // five digits do not fit a release number
-      {"01g5", std::nullopt},   {"-105", std::nullopt},  {" 0105", std::nullopt},
-      {"0x105", std::nullopt},
+      {"01g5", std::nullopt},  {"-105", std::nullopt},
+      {" 0105", std::nullopt}, {"0x105", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseReleaseNumber(c.text), c.value) << '"' << c.text << '"';
@@ -35,8 +37,8 @@ TEST(LinuxNodeFacts, parse_release_number_accepts_sysfs_form_only) {
 }
 
 TEST(LinuxNodeFacts, read_release_number_file_reads_sidecar_and_rejects_missing_or_long) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("qv-release-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("qv-release-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string node = (dir / "hidraw0").string();
   EXPECT_EQ(ReleaseSidecarPath(node), node + ".version");

@@ -49,7 +49,8 @@ std::optional<sockaddr_un> Address(const std::string& path) {
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = Retry([&] { return ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL); });
+    const ssize_t n =
+        Retry([&] { return ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL); });
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -164,10 +165,10 @@ int SendControl(const std::string& path, const std::string& line) {
   const auto address = Address(path);
   if (!address) return 2;
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.Get() < 0 ||
-      Retry([&] {
-        return ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
-      }) != 0) {
+  if (fd.Get() < 0 || Retry([&] {
+                        return ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address),
+                                         sizeof *address);
+                      }) != 0) {
     std::fprintf(stderr, "virtual-receiver: cannot reach %s: %s\n", path.c_str(),
                  std::strerror(errno));
     return 2;

@@ -46,7 +46,9 @@ constexpr std::uint8_t kMouseCollection[] = {
 }  // namespace
 
 // The same receiver as the simulated one, so both are matched by the same descriptor.
-std::vector<std::uint8_t> ReceiverDescriptor() { return SimReceiverDescriptor(); }
+std::vector<std::uint8_t> ReceiverDescriptor() {
+  return SimReceiverDescriptor();
+}
 
 std::vector<std::uint8_t> MouseOnlyDescriptor() {
   return std::vector<std::uint8_t>(std::begin(kMouseCollection), std::end(kMouseCollection));

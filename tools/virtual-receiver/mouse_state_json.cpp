@@ -19,8 +19,8 @@ const char* KindName(MouseButtonState::Kind kind) {
 }
 
 void AppendButton(std::ostringstream& out, const MouseButtonState& button) {
-  out << "{\"kind\":\"" << KindName(button.kind)
-      << "\",\"deviceCode\":" << int{button.deviceCode} << ",\"events\":[";
+  out << "{\"kind\":\"" << KindName(button.kind) << "\",\"deviceCode\":" << int{button.deviceCode}
+      << ",\"events\":[";
   for (std::size_t i = 0; i < button.events.size(); ++i) {
     out << (i ? "," : "") << "{\"press\":" << (button.events[i].press ? "true" : "false")
         << ",\"deviceCode\":" << int{button.events[i].deviceCode} << "}";

@@ -16,7 +16,9 @@ namespace qv::vr {
 
 namespace {
 
-VirtualBus& Bus() { return *static_cast<VirtualBus*>(fuse_get_context()->private_data); }
+VirtualBus& Bus() {
+  return *static_cast<VirtualBus*>(fuse_get_context()->private_data);
+}
 
 // "/hidraw3" -> 3 when such a node exists.
 std::optional<std::size_t> NodeOf(const char* path) {
@@ -84,8 +86,7 @@ int Read(const char*, char* buffer, size_t size, off_t, fuse_file_info* fi) {
 }
 
 int Write(const char*, const char* data, size_t size, off_t, fuse_file_info* fi) {
-  const IoResult written =
-      Bus().Write(fi->fh, reinterpret_cast<const std::uint8_t*>(data), size);
+  const IoResult written = Bus().Write(fi->fh, reinterpret_cast<const std::uint8_t*>(data), size);
   return written.error != 0 ? written.error : static_cast<int>(written.size);
 }
 
@@ -140,7 +141,9 @@ fuse_operations Operations() {
 
 }  // namespace
 
-std::string NodeFs::NodeName(std::size_t node) { return "hidraw" + std::to_string(node); }
+std::string NodeFs::NodeName(std::size_t node) {
+  return "hidraw" + std::to_string(node);
+}
 
 std::unique_ptr<NodeFs> NodeFs::Mount(VirtualBus& bus, const std::string& mountPoint) {
   static const fuse_operations ops = Operations();

@@ -15,7 +15,8 @@ namespace qv::vr {
 class NodeFs {
  public:
   // Mounts at mountPoint and serves on threads of its own; nullptr when mounting fails.
-  [[nodiscard]] static std::unique_ptr<NodeFs> Mount(VirtualBus& bus, const std::string& mountPoint);
+  [[nodiscard]] static std::unique_ptr<NodeFs> Mount(VirtualBus& bus,
+                                                     const std::string& mountPoint);
   ~NodeFs();  // unmounts
   NodeFs(const NodeFs&) = delete;
   NodeFs& operator=(const NodeFs&) = delete;

@@ -101,8 +101,7 @@ std::optional<std::string> VirtualBus::StateJson(std::size_t node) const {
   std::ostringstream out;
   out << "{\"pluggedIn\":" << (n.pluggedIn ? "true" : "false")
       << ",\"answering\":" << (n.answering ? "true" : "false") << ",\"written\":" << n.written
-      << ",\"commandsTaken\":" << n.commandsTaken
-      << ",\"rejected\":" << n.firmware.RejectedCount()
+      << ",\"commandsTaken\":" << n.commandsTaken << ",\"rejected\":" << n.firmware.RejectedCount()
       << ",\"mouse\":" << MouseStateJson(n.firmware.State()) << "}";
   return out.str();
 }
@@ -112,8 +111,8 @@ IoResult VirtualBus::Open(std::size_t node, std::uint64_t& handle) {
   if (node >= nodes_.size()) return IoResult{.error = -ENOENT};
   if (!nodes_[node].pluggedIn) return IoResult{.error = -ENODEV};
   handle = nextHandle_++;
-  files_[handle] =
-      OpenFile{.node = node, .generation = nodes_[node].plugGeneration, .queue = {}, .waiter = nullptr};
+  files_[handle] = OpenFile{
+      .node = node, .generation = nodes_[node].plugGeneration, .queue = {}, .waiter = nullptr};
   return IoResult{};
 }
 
@@ -161,8 +160,8 @@ IoResult VirtualBus::Write(std::uint64_t handle, const std::uint8_t* data, std::
   if (file == nullptr) return IoResult{.error = -ENODEV};
   Node& node = nodes_[file->node];
   ++node.written;
-  const bool command = node.spec.commandInterface && size == kCommandReportSize &&
-                       data[0] == kCommandReportId;
+  const bool command =
+      node.spec.commandInterface && size == kCommandReportSize && data[0] == kCommandReportId;
   if (command) {
     ++node.commandsTaken;
     const auto outcome =

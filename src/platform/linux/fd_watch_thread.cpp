@@ -12,8 +12,8 @@ std::unique_ptr<FdWatchThread> FdWatchThread::Start(int fd, std::function<bool()
   std::unique_ptr<FdWatchThread> watch(new FdWatchThread());
   watch->stop_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!watch->stop_.Valid()) return nullptr;
-  watch->thread_ = std::thread(
-      [self = watch.get(), fd, ready = std::move(onReady)] { self->Loop(fd, ready); });
+  watch->thread_ =
+      std::thread([self = watch.get(), fd, ready = std::move(onReady)] { self->Loop(fd, ready); });
   return watch;
 }
 

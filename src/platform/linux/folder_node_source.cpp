@@ -34,7 +34,9 @@ std::vector<std::string> ListNodeNames(const std::string& folder) {
 
 FolderNodeSource::FolderNodeSource(std::string folder) : folder_(std::move(folder)) {}
 
-FolderNodeSource::~FolderNodeSource() { thread_.reset(); }
+FolderNodeSource::~FolderNodeSource() {
+  thread_.reset();
+}
 
 bool FolderNodeSource::IsNodeName(const std::string& name) {
   return name.starts_with("hidraw") && name.find('.') == std::string::npos;

@@ -15,7 +15,8 @@ bool OpenedNode::PermissionDenied() const {
 
 OpenedNode OpenNode(const std::string& path) {
   OpenedNode opened;
-  opened.fd = UniqueFd(RetryOnEintr([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK); }));
+  opened.fd =
+      UniqueFd(RetryOnEintr([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK); }));
   if (!opened.fd.Valid()) opened.error = errno;
   return opened;
 }
@@ -41,8 +42,8 @@ std::optional<NodeFacts> ReadNodeFacts(int fd) {
 
 ProbeResult ProbeNode(const std::string& path) {
   OpenedNode opened = OpenNode(path);
-  if (!opened.fd.Valid()) return ProbeResult{.facts = std::nullopt,
-                                             .permissionDenied = opened.PermissionDenied()};
+  if (!opened.fd.Valid())
+    return ProbeResult{.facts = std::nullopt, .permissionDenied = opened.PermissionDenied()};
   return ProbeResult{.facts = ReadNodeFacts(opened.fd.Get()), .permissionDenied = false};
 }
 

@@ -34,10 +34,10 @@ class LinuxHidDevice final : public HidDevice {
   std::optional<HidCaps> Caps() const override { return facts_.caps; }
   std::optional<std::vector<HidValueCap>> ValueCaps(HidReportType type,
                                                     std::size_t maxCount) const override {
-    const auto& caps = type == HidReportType::Input ? facts_.inputValueCaps : facts_.outputValueCaps;
-    return std::vector<HidValueCap>(caps.begin(),
-                                    caps.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(maxCount, caps.size())));
+    const auto& caps =
+        type == HidReportType::Input ? facts_.inputValueCaps : facts_.outputValueCaps;
+    return std::vector<HidValueCap>(
+        caps.begin(), caps.begin() + static_cast<std::ptrdiff_t>(std::min(maxCount, caps.size())));
   }
   std::optional<std::size_t> Write(std::span<const std::uint8_t> report) override {
     if (!checkedOut_ || !node_.plugged || !node_.fd.Valid()) return std::nullopt;
@@ -95,9 +95,8 @@ std::unique_ptr<LinuxHidController> LinuxHidController::Create(EventLoop& loop,
   auto* self = controller.get();
   const bool started = source->Start(
       [self](NodeEvent event) {
-        self->PostGuarded([self, event = std::move(event)]() mutable {
-          self->Take(std::move(event), true);
-        });
+        self->PostGuarded(
+            [self, event = std::move(event)]() mutable { self->Take(std::move(event), true); });
       },
       present);
   if (!started) return nullptr;
@@ -208,9 +207,10 @@ bool LinuxHidController::Open(Node& node, const std::string& path) {
       });
       return false;
     }
-    post([this, id, report = std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + read.size)] {
-      Deliver(id, report);
-    });
+    post(
+        [this, id, report = std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + read.size)] {
+          Deliver(id, report);
+        });
     return true;
   });
   if (!node.reader) return false;
@@ -303,8 +303,7 @@ void LinuxHidController::CheckIn(HidDevice* device) {
   }
 }
 
-std::unique_ptr<HidController> CreateLinuxHidController(EventLoop& loop,
-                                                        LinuxHidOptions options) {
+std::unique_ptr<HidController> CreateLinuxHidController(EventLoop& loop, LinuxHidOptions options) {
   const char* folder = std::getenv("QV217R_HIDRAW_DIR");
   std::unique_ptr<NodeSource> source;
   if (folder != nullptr && folder[0] != '\0') {

@@ -39,8 +39,7 @@ class LinuxHidController final : public HidController {
 
   void SetListener(HidControllerListener* listener) override { listener_ = listener; }
   void Enumerate(const std::function<bool(HidDevice&)>& each) override;
-  [[nodiscard]] HidDevice* CheckOutByCallback(
-      const std::function<bool(HidDevice&)>& test) override;
+  [[nodiscard]] HidDevice* CheckOutByCallback(const std::function<bool(HidDevice&)>& test) override;
   void CheckIn(HidDevice* device) override;
 
  private:

@@ -5,7 +5,9 @@
 namespace qv::linux_hid {
 
 namespace {
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 }  // namespace
 
 bool NodeOrderLess(const std::string& a, const std::string& b) {

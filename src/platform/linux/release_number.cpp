@@ -38,12 +38,13 @@ std::optional<std::uint16_t> ReadReleaseNumberFile(const std::string& path) {
   if (!fd.Valid()) return std::nullopt;
   // Anything longer than a few digits and a newline is not a release number.
   std::array<char, 16> buffer{};
-  const ssize_t n =
-      RetryOnEintr([&] { return ::read(fd.Get(), buffer.data(), buffer.size()); });
+  const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), buffer.data(), buffer.size()); });
   if (n <= 0 || static_cast<std::size_t>(n) == buffer.size()) return std::nullopt;
   return ParseReleaseNumber(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
 }
 
-std::string ReleaseSidecarPath(const std::string& nodePath) { return nodePath + ".version"; }
+std::string ReleaseSidecarPath(const std::string& nodePath) {
+  return nodePath + ".version";
+}
 
 }  // namespace qv::linux_hid

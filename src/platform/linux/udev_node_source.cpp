@@ -90,8 +90,7 @@ void UdevNodeSource::ListPresent(std::vector<NodeEvent>& present) {
       udev_enumerate_scan_devices(enumerate) >= 0) {
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
-      udev_device* device =
-          udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
+      udev_device* device = udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
       if (device == nullptr) continue;
       if (const char* devnode = udev_device_get_devnode(device)) {
         present.push_back(AddedFromUdev(device, devnode));
