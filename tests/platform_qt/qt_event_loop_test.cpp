@@ -1,5 +1,7 @@
 #include "platform/qt/qt_event_loop.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -100,6 +102,23 @@ TEST(QtEventLoop, wait_gives_up_when_terminating_and_run_returns) {
   second.Post([&] { second.Terminate(); });
   second.Run();
   EXPECT_TRUE(second.Terminating());
+}
+
+TEST(QtEventLoop, closing_the_last_window_does_not_end_the_run) {
+  QtEventLoop loop;
+  QWidget window;
+  window.show();
+  loop.Post([&] { window.close(); });
+  auto later = loop.CreateTimer();
+  bool terminatedByUs = false;
+  later->SetInterval(50);
+  later->SetHandler([&] {
+    terminatedByUs = true;
+    loop.Terminate();
+  });
+  later->Start();
+  loop.Run();
+  EXPECT_TRUE(terminatedByUs);
 }
 
 TEST(QtEventLoop, sleep_blocks_without_processing_events) {

@@ -84,8 +84,13 @@ void QtEventLoop::Run() {
   if (terminating_) return;
   QEventLoop loop;
   running_ = &loop;
+  // Not QCoreApplication::exec: closing the last window quits that one, and a tray program
+  // lives on with no window shown.
   loop.exec();
   running_ = nullptr;
+  // Also when the application was told to quit from outside: after QCoreApplication::exit no
+  // nested loop runs any more.
+  terminating_ = true;
 }
 
 void QtEventLoop::Terminate() {
