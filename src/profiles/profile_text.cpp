@@ -129,8 +129,13 @@ std::string JsonString(std::string_view text) {
 
 class JsonObject {
  public:
+  JsonObject() = default;
+  // One field per line, for the outermost object.
+  explicit JsonObject(std::string_view indent) : indent_(indent) {}
+
   JsonObject& Field(std::string_view key, const std::string& rawValue) {
-    if (!body_.empty()) body_ += ", ";
+    if (!body_.empty()) body_ += indent_.empty() ? ", " : ",";
+    if (!indent_.empty()) body_ += "\n" + indent_;
     body_ += JsonString(key) + ": " + rawValue;
     return *this;
   }
@@ -143,9 +148,10 @@ class JsonObject {
   JsonObject& Text(std::string_view key, std::string_view value) {
     return Field(key, JsonString(value));
   }
-  [[nodiscard]] std::string Str() const { return "{" + body_ + "}"; }
+  [[nodiscard]] std::string Str() const { return "{" + body_ + (indent_.empty() ? "}" : "\n}"); }
 
  private:
+  std::string indent_;
   std::string body_;
 };
 
@@ -284,7 +290,7 @@ std::string ProfileAsJson(const ProfileRecord& r, const ProfileTextNames& names)
   for (int j = 0; j < kButtonCount; ++j) buttons.push_back(ButtonJson(r, j, names));
   std::vector<std::string> levels;
   for (int k = 0; k < kDpiLevelCount; ++k) levels.push_back(LevelJson(r, k));
-  JsonObject o;
+  JsonObject o("  ");
   o.Text("name", RecordTextToUtf8(r.Name()))
       .Text("gamePath", RecordTextToUtf8(r.GamePath()))
       .Field("buttons", JsonArray(buttons, "    "))
