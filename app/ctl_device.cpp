@@ -224,13 +224,6 @@ DeviceLinkShared SharedOf(Session& session) {
           session.settings.lastReportedDpi};
 }
 
-// At exit as at shut-down: a raised polling rate goes back without waiting for the timer.
-void SendPendingRestore(DeviceLink& device, EventLoop& loop) {
-  if (!device.RestorePending()) return;
-  loop.Terminate();
-  device.SendPendingRestore();
-}
-
 // --- plan
 
 struct PlanInput {
@@ -336,7 +329,8 @@ int Apply(const Context& context, Args args) {
   device.SetShowOnFirstArrival(false);
   device.Enumerate();  // a receiver found here gets the profile on arrival already
   device.DownloadProfile(true);
-  SendPendingRestore(device, *link->loop);
+  // At exit as at shut-down: a raised polling rate goes back without waiting for the timer.
+  device.SendPendingRestore();
 
   const std::string slot = "slot " + std::to_string(session->profiles.CurrentProfile() + 1);
   if (host.filesFailed) return Fail(context, "cannot write the settings or profile files");

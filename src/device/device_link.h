@@ -101,7 +101,8 @@ class DeviceLink final : public HidControllerListener {
   [[nodiscard]] bool SendRateAndLight(std::uint8_t rateCode);
   void TimerDeviceReportRate125Timer();
   [[nodiscard]] bool RestorePending() const;
-  // At shut-down: a pending restore is sent at once, without waiting for its answer.
+  // At shut-down: a pending restore is written at once, and its answer is not awaited
+  // whatever state the loop is in.
   void SendPendingRestore();
   [[nodiscard]] const DownloadOutcome& LastDownload() const { return lastDownload_; }
   [[nodiscard]] const LightBlock& CurrentLight() const { return currentLight_; }

@@ -110,7 +110,13 @@ void DeviceLink::TimerDeviceReportRate125Timer() {
 }
 
 void DeviceLink::SendPendingRestore() {
-  TimerDeviceReportRate125Timer();
+  if (!timerDeviceReportRate125_->Running()) return;
+  timerDeviceReportRate125_->Stop();
+  if (!ReceiverReady()) return;
+  // The program is ending: the command goes out, but nobody is left to wait for its answer.
+  const LightCodes codes{currentLight_.U8(LightBlock::kLightCode),
+                         currentLight_.U8(LightBlock::kBreathCode)};
+  (void)receiver_->Write(RateAndLightCommand(storedRate_, codes).Bytes());
 }
 
 }  // namespace qv

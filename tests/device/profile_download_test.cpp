@@ -112,13 +112,13 @@ TEST_F(Download, unplug_drops_a_pending_restore_and_shutdown_sends_it_at_once) {
   clock.RunPending();
   ASSERT_TRUE(link->RestorePending());  // the arrival counts the lighting as changed
   receiver.ClearWritten();
-  clock.Terminate();
   const std::int64_t start = clock.NowMs();
   link->SendPendingRestore();
   EXPECT_EQ(clock.NowMs(), start);
   EXPECT_EQ(Written(receiver), (std::vector<std::string>{"05 31 01 0c 10 00 00"}));
   EXPECT_FALSE(link->RestorePending());
-  clock.ResetTerminating();
+  link->SendPendingRestore();  // nothing pending any more
+  EXPECT_EQ(receiver.Written().size(), 1u);
 }
 
 TEST_F(Download, silent_mouse_stops_the_download_at_the_first_command) {
