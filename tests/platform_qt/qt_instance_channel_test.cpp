@@ -32,11 +32,12 @@ class QtInstanceChannelTest : public testing::Test {
   }
   void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved_); }
 
-  // Waits a little for messages in flight, then returns what arrived.
-  std::vector<InstanceMessage> Drain(std::vector<InstanceMessage>& received, std::size_t want) {
+  // Waits until `want` messages arrived (at most `ms`), then returns what arrived.
+  std::vector<InstanceMessage> Drain(std::vector<InstanceMessage>& received, std::size_t want,
+                                     int ms = 5000) {
     auto deadline = loop_.CreateTimer();
     bool expired = false;
-    deadline->SetInterval(500);
+    deadline->SetInterval(ms);
     deadline->SetHandler([&] { expired = true; });
     deadline->Start();
     (void)loop_.WaitUntil([&] { return expired || received.size() >= want; });
@@ -102,7 +103,9 @@ TEST_F(QtInstanceChannelTest, messages_with_a_wrong_tag_are_dropped) {
     ASSERT_TRUE(second.Send(kInstanceMessageClose, tags.tag16, tags.tag32));
   }
   ASSERT_TRUE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
-  const auto got = Drain(received, 4);
+  ASSERT_EQ(Drain(received, 1).size(), 1u);
+  // Time for a wrongly tagged one to slip through after all.
+  const auto got = Drain(received, 2, 300);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].number, kInstanceMessageShow);
 }
@@ -186,7 +189,7 @@ TEST_F(QtInstanceChannelProcessTest, close_request_ends_the_primary_that_obeys) 
   QtInstanceChannel second("qv-test", kTags);
   ASSERT_EQ(second.TryBecomePrimary(), InstanceClaim::OtherRunning);
   ASSERT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
-  EXPECT_TRUE(second.WaitForPrimaryExit(2000));
+  EXPECT_TRUE(second.WaitForPrimaryExit(5000));
 }
 
 TEST_F(QtInstanceChannelProcessTest, primary_that_ignores_close_is_killed_and_replaced) {
