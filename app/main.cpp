@@ -7,6 +7,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -94,14 +96,19 @@ std::filesystem::path ExecutableDir() {
   return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-// SIGUSR1 toggles the simulated receiver's plug, for trying the unplugged state.
+sigset_t PlugSignal() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGUSR1);
+  return mask;
+}
+
+// SIGUSR1 toggles the simulated receiver's plug, for trying the unplugged state. The signal is
+// blocked in every thread from the start and read through a descriptor.
 class PlugToggle {
  public:
   explicit PlugToggle(SimReceiver& receiver) : receiver_(receiver) {
-    sigset_t mask;
-    sigemptyset(&mask);
-    sigaddset(&mask, SIGUSR1);
-    if (sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) return;
+    const sigset_t mask = PlugSignal();
     fd_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd_ < 0) return;
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
@@ -227,6 +234,9 @@ int Run(QApplication& app, const AppOptions& options) {
 }  // namespace qv
 
 int main(int argc, char** argv) {
+  // Before any thread exists, so that all of them inherit the mask.
+  const sigset_t plug = qv::PlugSignal();
+  pthread_sigmask(SIG_BLOCK, &plug, nullptr);
   QApplication app(argc, argv);  // takes Qt's own options out of the arguments
   QApplication::setQuitOnLastWindowClosed(false);
   const qv::AppOptions options = qv::ReadOptions(QApplication::arguments());

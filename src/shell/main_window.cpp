@@ -78,6 +78,8 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   SetUpTrayIcon();
   // 8.
   SetUpFileDialogs();
+  // 11. The window takes the size of its skin.
+  SizeToSkin();
   // 10. No receiver yet: unplugged picture, Config disabled.
   link_->UpdateConnectionState();
   // 12.
@@ -164,6 +166,14 @@ void TForm1::SetUpTrayIcon() {
   p_.tray.SetDoubleClickHandler([this] { CoolTrayIcon1DblClick(); });
   p_.tray.SetHint(kTrayHint);
   p_.tray.SetVisible(true);
+}
+
+void TForm1::SizeToSkin() {
+  const TSkin* main = pages_.MainSkin();
+  if (main == nullptr) return;
+  const PixelRect b = p_.window.Bounds();
+  p_.window.SetBounds({b.left, b.top, b.left + main->ComposedImage().Width(),
+                       b.top + main->ComposedImage().Height()});
 }
 
 void TForm1::SetUpFileDialogs() {

@@ -147,6 +147,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   [[nodiscard]] bool RunStartupCheck(const MainWindowOptions& options);
   void SetUpTrayIcon();
   void SetUpFileDialogs();
+  void SizeToSkin();
   void WireButtonMenu();
   [[nodiscard]] bool BuildPages();
   [[nodiscard]] std::optional<std::string> FirmwareVersion() const;

@@ -86,15 +86,13 @@ tray_window() { xwininfo -root -tree | awk '/\("qv217r-config" "qv217r-config"\)
 tray_picture() { import -window "$(tray_window)" rgb:- 2>/dev/null | md5sum; }
 
 echo "start: qv217r-config --simulate"
-run_app --simulate >"$work/first.log" 2>&1 &
+"$app" --config-dir "$config" --simulate >"$work/first.log" 2>&1 &
 first=$!
 pids+=($first)
 wait_for 100 tray_window || fail "no tray icon"
 echo "ok: tray icon shown"
 wait_for 100 window_shown || fail "the window did not open on arrival"
 echo "ok: window opened on the receiver's arrival"
-# Let the window settle: without a window manager its activation arrives late.
-sleep 2
 
 click_control Profile3
 click_control BUTTON_APPLY
