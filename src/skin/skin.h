@@ -146,7 +146,7 @@ class TSkin {
   void PlaceThumb(TSkinButton& c);
   void UpdateControls(int x, int y, bool down, bool active, bool& repainted);
   // False when the click handler destroyed the skin.
-  [[nodiscard]] bool Dispatch(int x, int y, bool down, bool active, bool& delivered);
+  [[nodiscard]] bool Dispatch(int x, int y, bool down, bool active, bool& repaintedOrDelivered);
   [[nodiscard]] bool Deliver(TSkinButton& c, bool down, bool active);
   void SetCursorFor(const TSkinButton* c);
   void RestartLeaveTimer();

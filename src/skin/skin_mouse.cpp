@@ -274,9 +274,9 @@ void TSkin::SkinMouse(int x, int y, bool down, bool active) {
   }
 
   FlushSkin(false);
-  bool delivered = false;
-  if (!Dispatch(x, y, down, active, delivered)) return;
-  if (repainted || released || dragStarted || delivered) RestartLeaveTimer();
+  bool dispatched = false;
+  if (!Dispatch(x, y, down, active, dispatched)) return;
+  if (repainted || released || dragStarted || dispatched) RestartLeaveTimer();
 }
 
 bool TSkin::Deliver(TSkinButton& c, bool down, bool active) {
@@ -289,7 +289,7 @@ bool TSkin::Deliver(TSkinButton& c, bool down, bool active) {
   return *alive;
 }
 
-bool TSkin::Dispatch(int x, int y, bool down, bool active, bool& delivered) {
+bool TSkin::Dispatch(int x, int y, bool down, bool active, bool& repaintedOrDelivered) {
   for (TSkinButton& c : buttons_) {
     if (!c.MainPart.Clicked) continue;
     c.MainPart.Clicked = false;
@@ -329,6 +329,7 @@ bool TSkin::Dispatch(int x, int y, bool down, bool active, bool& delivered) {
           if (!deliver && c.Thumb.rect != before) {
             RepaintButton(c);
             FlushSkin(false);
+            repaintedOrDelivered = true;
           }
         }
         break;
@@ -338,7 +339,7 @@ bool TSkin::Dispatch(int x, int y, bool down, bool active, bool& delivered) {
         break;
     }
     if (!deliver) continue;
-    delivered = true;
+    repaintedOrDelivered = true;
     if (!Deliver(c, down, active)) return false;
   }
   return true;
