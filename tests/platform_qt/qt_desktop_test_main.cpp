@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "qt_desktop_session.h"
+#include "qt_desktop_fixture.h"
 
 namespace {
 

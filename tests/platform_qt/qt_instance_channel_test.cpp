@@ -145,7 +145,7 @@ TEST_F(QtInstanceChannelTest, sender_learns_the_primary_and_never_ends_itself) {
 // Runs in a child process started by the test below: a primary that answers a close request
 // by ending (QV_TEST_PRIMARY=obey) or not at all (ignore). Disabled, so it runs only when
 // started on purpose.
-TEST(QtInstanceChannelHelper, DISABLED_primary) {
+TEST(QtInstanceChannelChild, DISABLED_primary) {
   const QByteArray mode = qgetenv("QV_TEST_PRIMARY");
   if (mode.isEmpty()) GTEST_SKIP();
   QtEventLoop loop;
@@ -169,7 +169,7 @@ class QtInstanceChannelProcessTest : public QtInstanceChannelTest {
     primary_.setProcessEnvironment(env);
     primary_.start(QCoreApplication::applicationFilePath(),
                    {"--gtest_also_run_disabled_tests",
-                    "--gtest_filter=QtInstanceChannelHelper.DISABLED_primary"});
+                    "--gtest_filter=QtInstanceChannelChild.DISABLED_primary"});
     ASSERT_TRUE(primary_.waitForStarted(5000));
     while (!primary_.readAllStandardOutput().contains("ready")) {
       ASSERT_TRUE(primary_.waitForReadyRead(10000)) << "the primary did not come up";

@@ -12,7 +12,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tray_icon.h"
-#include "qt_desktop_session.h"
+#include "qt_desktop_fixture.h"
 
 namespace qv {
 namespace {
