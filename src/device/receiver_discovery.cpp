@@ -3,6 +3,12 @@
 #include "device/device_link.h"
 
 namespace qv {
+namespace {
+
+// The restore timer's interval until the first download sets its own.
+constexpr int kRestoreTimerInitialMs = 7000;
+
+}  // namespace
 
 DeviceLink::DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host,
                        DeviceLinkShared shared, ReceiverIds ids)
@@ -15,7 +21,7 @@ DeviceLink::DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host,
       timerDeviceReportRate125_(loop.CreateTimer()) {
   timerDevAck_->SetInterval(kAckTimeoutMs);
   timerDevAck_->SetHandler([this] { timerDevAck_->Stop(); });
-  timerDeviceReportRate125_->SetInterval(7000);
+  timerDeviceReportRate125_->SetInterval(kRestoreTimerInitialMs);
   timerDeviceReportRate125_->SetHandler([this] { TimerDeviceReportRate125Timer(); });
   hid_.SetListener(this);
 }
