@@ -234,6 +234,18 @@ int Run(QApplication& app, const AppOptions& options) {
 }  // namespace qv
 
 int main(int argc, char** argv) {
+  // Help and version need no display: answer them before Qt connects to one.
+  QStringList raw;
+  for (int i = 0; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  const qv::AppOptions early = qv::ReadOptions(raw);
+  if (early.help) {
+    std::cout << qv::kUsage;
+    return 0;
+  }
+  if (early.version) {
+    std::cout << "qv217r-config " << qv::ProgramVersionText() << "\n";
+    return 0;
+  }
   // Before any thread exists, so that all of them inherit the mask.
   const sigset_t plug = qv::PlugSignal();
   pthread_sigmask(SIG_BLOCK, &plug, nullptr);
@@ -243,14 +255,6 @@ int main(int argc, char** argv) {
   if (!options.error.empty()) {
     std::cerr << "qv217r-config: " << options.error << "\n" << qv::kUsage;
     return 2;
-  }
-  if (options.help) {
-    std::cout << qv::kUsage;
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "qv217r-config " << qv::ProgramVersionText() << "\n";
-    return 0;
   }
   return qv::Run(app, options);
 }
