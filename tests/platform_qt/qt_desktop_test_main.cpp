@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   pid_t xvfb = -1;
   pid_t trayer = -1;
-  const bool tools = std::system("command -v Xvfb trayer xdotool >/dev/null 2>&1") == 0;
+  // Listing the tests (as the build does to register them) needs no desktop.
+  const bool listing = GTEST_FLAG_GET(list_tests);
+  const bool tools = !listing && std::system("command -v Xvfb trayer xdotool >/dev/null 2>&1") == 0;
   const int display = tools ? StartXvfb(xvfb) : -1;
   if (display >= 0) {
     setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
