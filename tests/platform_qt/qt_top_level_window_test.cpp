@@ -117,6 +117,20 @@ TEST(QtImageView, is_under_the_cursor_only_where_it_shows) {
   EXPECT_FALSE(view->UnderCursor());
   QCursor::setPos(10, 10);  // off the window
   EXPECT_FALSE(view->UnderCursor());
+
+  // A disabled control over the view does not hide it; an enabled one does.
+  QWidget cover(window.Widget());
+  cover.setGeometry(12, 12, 6, 6);
+  cover.show();
+  cover.setEnabled(false);
+  QCursor::setPos(115, 115);
+  EXPECT_TRUE(view->UnderCursor());
+  cover.setEnabled(true);
+  EXPECT_FALSE(view->UnderCursor());
+  // Nor does a view count while its window is disabled.
+  cover.hide();
+  window.SetEnabled(false);
+  EXPECT_FALSE(view->UnderCursor());
 }
 
 TEST(QtCursor, primary_button_follows_the_press_and_shape_is_application_wide) {

@@ -90,7 +90,21 @@ void QtImageView::SetMouseHandler(std::function<void(ImageMouseEvent, int, int)>
 }
 
 bool QtImageView::UnderCursor() const {
-  return QApplication::widgetAt(QCursor::pos()) == widget_;
+  const QPoint global = QCursor::pos();
+  QWidget* owner = widget_->parentWidget();
+  if (owner == nullptr || QApplication::topLevelAt(global) != owner->window()) return false;
+  // Disabled controls do not count: the first enabled one from the top decides.
+  const QPoint local = owner->mapFromGlobal(global);
+  const QObjectList& children = owner->children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* child = qobject_cast<QWidget*>(*it);
+    if (child == nullptr || child->isWindow() || !child->isVisible() || !child->isEnabled() ||
+        !child->geometry().contains(local)) {
+      continue;
+    }
+    return child == widget_;
+  }
+  return false;
 }
 
 class QtTopLevelWindow::Frame final : public QWidget {
