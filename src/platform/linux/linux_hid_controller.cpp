@@ -182,40 +182,43 @@ void LinuxHidController::Deliver(std::uint64_t nodeId, const std::vector<std::ui
   listener_->OnDeviceData(device, routed->reportId, routed->data);
 }
 
-bool LinuxHidController::Open(Node& node, const std::string& path) {
+bool LinuxHidController::Open(Node& node) {
   if (node.fd.Valid()) return true;
-  OpenedNode opened = OpenNode(path);
+  OpenedNode opened = OpenNode(node.path);
   if (!opened.fd.Valid()) {
-    if (opened.PermissionDenied()) NoticeNoPermission(path);
+    if (opened.PermissionDenied()) NoticeNoPermission(node.path);
     return false;
   }
-  const int fd = opened.fd.Get();
-  const std::uint64_t id = node.id;
-  std::weak_ptr<bool> alive = alive_;
+  node.reader = StartReader(node.id, opened.fd.Get());
+  if (!node.reader) return false;
+  node.fd = std::move(opened.fd);
+  return true;
+}
+
+std::unique_ptr<FdWatchThread> LinuxHidController::StartReader(std::uint64_t nodeId, int fd) {
+  // Made here, on the loop's thread: the reader only copies it.
+  const std::weak_ptr<bool> alive = alive_;
   auto post = [this, alive](std::function<void()> task) {
     loop_.Post([alive, task = std::move(task)] {
       if (!alive.expired()) task();
     });
   };
-  node.reader = FdWatchThread::Start(fd, [this, fd, id, post] {
+  return FdWatchThread::Start(fd, [this, fd, nodeId, post] {
     std::array<std::uint8_t, kMaxReportSize> buffer{};
     const ReadResult read = ReadReport(fd, buffer);
     if (read.status == ReadStatus::NothingYet) return true;
     if (read.status == ReadStatus::Gone) {
-      post([this, id] {
-        if (auto gone = FindById(id)) Unplug(gone);
+      post([this, nodeId] {
+        if (auto gone = FindById(nodeId)) Unplug(gone);
       });
       return false;
     }
-    post(
-        [this, id, report = std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + read.size)] {
-          Deliver(id, report);
-        });
+    post([this, nodeId,
+          report = std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + read.size)] {
+      Deliver(nodeId, report);
+    });
     return true;
   });
-  if (!node.reader) return false;
-  node.fd = std::move(opened.fd);
-  return true;
 }
 
 void LinuxHidController::Close(Node& node) {
@@ -283,7 +286,7 @@ HidDevice* LinuxHidController::CheckOutByCallback(const std::function<bool(HidDe
   for (LinuxHidDevice* device : ListedDevices()) {
     if (device->CheckedOut() || !device->PluggedIn() || !test(*device)) continue;
     Node& node = device->OwnNode();
-    if (!Open(node, node.path)) return nullptr;
+    if (!Open(node)) return nullptr;
     device->SetCheckedOut(true);
     return device;
   }

@@ -20,6 +20,7 @@ namespace qv::linux_hid {
 
 struct Node;
 class LinuxHidDevice;
+class FdWatchThread;
 
 struct LinuxHidOptions {
   // The receiver's ids: a node with them that the user may not open earns a one-line notice
@@ -51,7 +52,9 @@ class LinuxHidController final : public HidController {
   void Add(NodeEvent event, bool announce);
   void Unplug(const std::shared_ptr<Node>& node);
   void Deliver(std::uint64_t nodeId, const std::vector<std::uint8_t>& report);
-  [[nodiscard]] bool Open(Node& node, const std::string& path);
+  // Opens a node for check-out and starts its reader; false when it cannot be opened.
+  [[nodiscard]] bool Open(Node& node);
+  [[nodiscard]] std::unique_ptr<FdWatchThread> StartReader(std::uint64_t nodeId, int fd);
   void Close(Node& node);
   void Forget(const Node& node);
   void NoticeNoPermission(const std::string& path);
