@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -177,7 +178,8 @@ Hid MakeHid(EventLoop& loop, const Settings& settings, bool simulate) {
 }
 
 int Run(QApplication& app, const AppOptions& options) {
-  const auto folders = ResolveFolders(FolderInputsFromEnvironment(ExecutableDir(), options.configDir));
+  const auto folders =
+      ResolveFolders(FolderInputsFromEnvironment(ExecutableDir(), options.configDir));
   QtMessageBox messageBox;
   if (!folders || !EnsureFolder(folders->settings)) {
     messageBox.Show("No settings folder: set HOME or XDG_CONFIG_HOME, or pass --config-dir.");
@@ -209,22 +211,22 @@ int Run(QApplication& app, const AppOptions& options) {
   }
   ProfileStore profiles(settings);
 
-  const MainWindowPorts ports{loop, window, tray, trayMenu, languageMenu, buttonMenu, fileDialogs,
-                              fonts, shell, cursor, text, messageBox, instance, *hid.controller};
+  const MainWindowPorts ports{loop,       window,      tray,     trayMenu,       languageMenu,
+                              buttonMenu, fileDialogs, fonts,    shell,          cursor,
+                              text,       messageBox,  instance, *hid.controller};
   MainWindowOptions formOptions;
   formOptions.startup = ReadCommandLine(options.rest);
   formOptions.systemLanguageId = SystemLanguageIdFromEnvironment();
   formOptions.diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   if (form.AppReady()) app.setApplicationDisplayName(kApplicationTitle);
-  TFormHint hint(hintWindow,
-                 FormHintContext{
-                     .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-                     .skinFolder = folders->SkinFolder(),
-                     .uiText = [](int id) { return Language().UiText(id); },
-                     .mainWindowBounds = [&window] { return window.Bounds(); },
-                     .mainWindowFont = [&form] { return form.FontName(); },
-                 });
+  TFormHint hint(hintWindow, FormHintContext{
+                                 .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+                                 .skinFolder = folders->SkinFolder(),
+                                 .uiText = [](int id) { return Language().UiText(id); },
+                                 .mainWindowBounds = [&window] { return window.Bounds(); },
+                                 .mainWindowFont = [&form] { return form.FontName(); },
+                             });
   form.AttachMessageBox(&hint);
   loop.Run();
   return 0;
@@ -256,5 +258,13 @@ int main(int argc, char** argv) {
     std::cerr << "qv217r-config: " << options.error << "\n" << qv::kUsage;
     return 2;
   }
-  return qv::Run(app, options);
+  try {
+    return qv::Run(app, options);
+  } catch (const std::exception& error) {
+    // Nothing below throws on purpose; whatever escapes is shown, and the program ends.
+    qv::QtMessageBox().Show(error.what());
+  } catch (...) {
+    qv::QtMessageBox().Show("");
+  }
+  return 0;
 }

@@ -82,23 +82,48 @@ void MainDispatcher::MainWindowClick(TSkin& skin, TSkinButton& control) {
 
 void MainDispatcher::Run(const ResolvedAction& action, TSkin& skin, const TSkinButton& control) {
   switch (action.action) {
-    case MainAction::SelectProfile: SelectProfile(action.argument); break;
-    case MainAction::ShowPage: ShowPage(action.argument); break;
-    case MainAction::Minimize: c_.window.MinimizeApplication(); break;
-    case MainAction::Close: c_.window.CloseMainWindow(); break;
+    case MainAction::SelectProfile:
+      SelectProfile(action.argument);
+      break;
+    case MainAction::ShowPage:
+      ShowPage(action.argument);
+      break;
+    case MainAction::Minimize:
+      c_.window.MinimizeApplication();
+      break;
+    case MainAction::Close:
+      c_.window.CloseMainWindow();
+      break;
     case MainAction::Ok:
       Apply();
       c_.window.CloseMainWindow();
       break;
-    case MainAction::Apply: Apply(); break;
-    case MainAction::OpenWeb: OpenAddress(c_.webAddress); break;
-    case MainAction::Reset: ResetProfile(); break;
-    case MainAction::Nothing: break;
-    case MainAction::Language: c_.window.PopupLanguageMenu(skin, control.BaseRect); break;
-    case MainAction::Create: EditProfile(true); break;
-    case MainAction::Load: LoadProfile(); break;
-    case MainAction::Save: SaveProfile(); break;
-    case MainAction::Edit: EditProfile(false); break;
+    case MainAction::Apply:
+      Apply();
+      break;
+    case MainAction::OpenWeb:
+      OpenAddress(c_.webAddress);
+      break;
+    case MainAction::Reset:
+      ResetProfile();
+      break;
+    case MainAction::Nothing:
+      break;
+    case MainAction::Language:
+      c_.window.PopupLanguageMenu(skin, control.BaseRect);
+      break;
+    case MainAction::Create:
+      EditProfile(true);
+      break;
+    case MainAction::Load:
+      LoadProfile();
+      break;
+    case MainAction::Save:
+      SaveProfile();
+      break;
+    case MainAction::Edit:
+      EditProfile(false);
+      break;
   }
 }
 
@@ -136,7 +161,9 @@ void MainDispatcher::ShowPage(int index) {
   page->BringSkinToFront();
 }
 
-void MainDispatcher::Apply() { c_.window.DownloadProfile(true); }
+void MainDispatcher::Apply() {
+  c_.window.DownloadProfile(true);
+}
 
 void MainDispatcher::ResetProfile() {
   if (c_.window.ShowSkinMessageIds(kTextSureToContinue, kTextSettingsLost, -1) != kConfirmed) {

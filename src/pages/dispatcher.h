@@ -32,8 +32,8 @@ class MainWindowCommands {
   // The skinned question box: 1 for OK, 2 for Cancel.
   [[nodiscard]] virtual int ShowSkinMessageIds(int message, int secondLine, int title) = 0;
   // The profile dialog on a name and a game path; the confirmed texts, or none.
-  [[nodiscard]] virtual std::optional<std::pair<std::u16string, std::u16string>>
-  RunProfileDialog(const std::u16string& name, const std::u16string& path) = 0;
+  [[nodiscard]] virtual std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(
+      const std::u16string& name, const std::u16string& path) = 0;
 };
 
 struct DispatcherContext {

@@ -8,11 +8,16 @@ namespace {
 // The setup window's label modes of the functions that carry their own data.
 int LabelMode(int kind) {
   switch (kind) {
-    case 2: return 0;  // hot key
-    case 9: return 1;  // mouse-click repeat
-    case 3: return 2;  // key repeat
-    case 7: return 4;  // macro
-    default: return -1;
+    case 2:
+      return 0;  // hot key
+    case 9:
+      return 1;  // mouse-click repeat
+    case 3:
+      return 2;  // key repeat
+    case 7:
+      return 4;  // macro
+    default:
+      return -1;
   }
 }
 

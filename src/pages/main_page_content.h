@@ -27,8 +27,7 @@ class MainPageContent final : public PageContent {
   void SetSensitivityPageHandler(SkinClickHandler handler) {
     sensitivityClick_ = std::move(handler);
   }
-  void SetSensitivityRefresh(std::function<void()> refreshAll,
-                             std::function<void()> refreshLevel) {
+  void SetSensitivityRefresh(std::function<void()> refreshAll, std::function<void()> refreshLevel) {
     sensitivityRefresh_ = std::move(refreshAll);
     levelRefresh_ = std::move(refreshLevel);
   }

@@ -38,13 +38,16 @@ void SetSensitivityCaption(TSkin& skin, std::string_view name) {
 
 }  // namespace
 
-const std::array<PageInfo, kPageCount>& Pages() { return kPageTable; }
+const std::array<PageInfo, kPageCount>& Pages() {
+  return kPageTable;
+}
 
-MainPages::MainPages(SkinPlatform platform, TopLevelWindow& owner,
-                     std::filesystem::path skinFolder)
+MainPages::MainPages(SkinPlatform platform, TopLevelWindow& owner, std::filesystem::path skinFolder)
     : platform_(std::move(platform)), owner_(owner), skinFolder_(std::move(skinFolder)) {}
 
-MainPages::~MainPages() { DestroyMainSkins(); }
+MainPages::~MainPages() {
+  DestroyMainSkins();
+}
 
 TSkin* MainPages::PageSkin(int index) const {
   if (index < 0 || index >= kPageCount) return nullptr;
@@ -65,8 +68,8 @@ void MainPages::MainSkinsMouseLeave() {
 
 bool MainPages::BuildPages(int deviceType, const PageHooks& hooks) {
   DestroyMainSkins();
-  mainSkin_ = TSkin::CreateSkin(platform_, skinFolder_, kMainSkinFile, owner_, hooks.mainClick,
-                                0, 0);
+  mainSkin_ =
+      TSkin::CreateSkin(platform_, skinFolder_, kMainSkinFile, owner_, hooks.mainClick, 0, 0);
   if (!mainSkin_) return false;
   mainSkin_->PlaceSkinWindow(PixelRect{}, false, kWhite);
   if (!CreatePages(deviceType, hooks)) return false;
@@ -89,8 +92,7 @@ bool MainPages::CreatePages(int deviceType, const PageHooks& hooks) {
     const std::string_view file = deviceType == kDeviceVariantTwo ? info.skinFile1 : info.skinFile;
     if (file.empty()) continue;
     auto page = TSkin::CreateSkin(platform_, skinFolder_, file, owner_,
-                                  hooks.pageClick[static_cast<std::size_t>(i)], origin.x,
-                                  origin.y);
+                                  hooks.pageClick[static_cast<std::size_t>(i)], origin.x, origin.y);
     if (!page) return false;
     pageSkins_[static_cast<std::size_t>(i)] = std::move(page);
   }
@@ -123,8 +125,8 @@ void MainPages::SetUpSensitivityPage(TSkin& page) {
   page.MakeCheckButtons(kRates, 1);
   SetSensitivityCaption(page, "Caption Polling Rate");
   page.MakeCheckButton("Enhance pointer precision", -1);
-  page.SetCaption("Enhance pointer precision", u"", kAlignLeft, 10, kWhite, kFontBold, false,
-                  false, true);
+  page.SetCaption("Enhance pointer precision", u"", kAlignLeft, 10, kWhite, kFontBold, false, false,
+                  true);
   page.MakeSpin("Spin Pointer Speed", -5, 5, 0);
   page.MakeSlider("Slider Pointer Speed", -5, 5, 0, false, true, 1);
   SetSensitivityCaption(page, "Caption Pointer Speed");
@@ -135,8 +137,8 @@ void MainPages::SetUpSensitivityPage(TSkin& page) {
   page.MakeSlider("Scroll speed", 1, 10, 3, false, true, 1);
   page.MakeCheckButton("Radio one page", -1);
   SetSensitivityCaption(page, "Caption Scroll speed");
-  for (std::string_view topic : {"Caption Scroll speed", "Caption Pointer Speed",
-                                 "Caption Double Click Speed"}) {
+  for (std::string_view topic :
+       {"Caption Scroll speed", "Caption Pointer Speed", "Caption Double Click Speed"}) {
     const std::string base(topic);
     page.SetCaption(base + " slow", u"", kAlignLeft, 8, kWhite, 0, true, false, true);
     page.SetCaption(base + " fast", u"", kAlignRight, 8, kWhite, 0, true, false, true);
@@ -144,19 +146,18 @@ void MainPages::SetUpSensitivityPage(TSkin& page) {
 }
 
 void MainPages::SetUpHelpPage(TSkin& page, int deviceType) {
-  for (std::string_view name : {"Caption SwHw Information", "Firmware Version",
-                                "Software Version"}) {
+  for (std::string_view name :
+       {"Caption SwHw Information", "Firmware Version", "Software Version"}) {
     page.SetCaption(name, u"", kAlignLeft, 14, kWhite, kFontBold, true, false, true);
   }
   LoadProductPictures(page, deviceType);
 }
 
 void MainPages::SetUpMainSkin(TSkin& main, int deviceType, const PageHooks& hooks) {
-  static constexpr std::string_view kNames[] = {"Profile 1 name", "Profile 2 name",
-                                                "Profile 3 name", "Profile 4 name",
-                                                "Profile 5 name"};
-  static constexpr std::string_view kProfiles[] = {"Profile1", "Profile2", "Profile3",
-                                                   "Profile4", "Profile5"};
+  static constexpr std::string_view kNames[] = {
+      "Profile 1 name", "Profile 2 name", "Profile 3 name", "Profile 4 name", "Profile 5 name"};
+  static constexpr std::string_view kProfiles[] = {"Profile1", "Profile2", "Profile3", "Profile4",
+                                                   "Profile5"};
   main.SetButtonsEnabled(kNames, false);
   main.MakeCheckButtons(kProfiles, 0);
   for (std::string_view name : kProfiles) SetButtonCaption(main, name, kAlignCentre, 12, false);

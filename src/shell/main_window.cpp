@@ -114,8 +114,8 @@ bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
   const StartupSteps steps{
       .setupUiFont =
           [this] {
-            if (auto face = uiFont_.SetupUiFont(p_.fonts, settings_.folders.FontFolder(),
-                                                language_)) {
+            if (auto face =
+                    uiFont_.SetupUiFont(p_.fonts, settings_.folders.FontFolder(), language_)) {
               fontName_ = *face;
               pages_.SetFontName(fontName_);
             }
@@ -140,25 +140,28 @@ bool TForm1::BuildPages() {
   hooks.pageClick[kPageSensitivity] = [this](TSkin& s, TSkinButton& c) {
     content_.SensitivityPageClick(s, c);
   };
-  hooks.pageClick[kPageHelp] = [this](TSkin& s, TSkinButton& c) { dispatcher_.HelpPageClick(s, c); };
+  hooks.pageClick[kPageHelp] = [this](TSkin& s, TSkinButton& c) {
+    dispatcher_.HelpPageClick(s, c);
+  };
   hooks.wireButtonMenu = [this] {
-    return WireMenuItems(buttonMenu_, kMenuRoot,
-                         [this](const MenuNode& entry) {
-                           if (assign_) assign_(entry);
-                         },
-                         true, sizing_);
+    return WireMenuItems(
+        buttonMenu_, kMenuRoot,
+        [this](const MenuNode& entry) {
+          if (assign_) assign_(entry);
+        },
+        true, sizing_);
   };
   hooks.wireLanguageMenu = [this] {
-    return WireMenuItems(languageMenu_, kMenuRoot,
-                         [this](const MenuNode& entry) { LanguageMenuClick(entry); }, true,
-                         sizing_);
+    return WireMenuItems(
+        languageMenu_, kMenuRoot, [this](const MenuNode& entry) { LanguageMenuClick(entry); }, true,
+        sizing_);
   };
   return pages_.BuildPages(settings_.deviceType, hooks);
 }
 
 void TForm1::SetUpTrayIcon() {
-  trayImages_ = LoadTrayImages(p_.tray, settings_.folders.ConnectedIcon(),
-                               settings_.folders.UnpluggedIcon());
+  trayImages_ =
+      LoadTrayImages(p_.tray, settings_.folders.ConnectedIcon(), settings_.folders.UnpluggedIcon());
   trayHost_ = p_.tray.HostAvailable();
   // The icon needs a picture before it can be shown; the connection state sets it again.
   qv::UpdateTrayIcon(p_.tray, trayImages_, false);
@@ -249,7 +252,9 @@ void TForm1::CoolTrayIcon1DblClick() {
   ShowMainWindow(true, false);
 }
 
-void TForm1::ConfigClick() { ShowMainWindow(true, false); }
+void TForm1::ConfigClick() {
+  ShowMainWindow(true, false);
+}
 
 void TForm1::ExitClick() {
   exitRequested_ = 1;
@@ -257,9 +262,8 @@ void TForm1::ExitClick() {
 }
 
 void TForm1::LanguageMenuClick(const MenuNode& entry) {
-  if (language_.SetLanguage(entry.tag, [this](int index) {
-        (void)SaveLanguage(settings_, index);
-      })) {
+  if (language_.SetLanguage(entry.tag,
+                            [this](int index) { (void)SaveLanguage(settings_, index); })) {
     settings_.languageIndex = language_.LanguageIndex();
     RefreshUiTexts();
   }
@@ -301,19 +305,26 @@ void TForm1::CloseMainWindow() {
   }
 }
 
-void TForm1::HideMainWindow() { p_.window.Hide(); }
+void TForm1::HideMainWindow() {
+  p_.window.Hide();
+}
 
-void TForm1::RefreshDpiLevelDisplay() { content_.RefreshLevelDisplay(); }
+void TForm1::RefreshDpiLevelDisplay() {
+  content_.RefreshLevelDisplay();
+}
 
-void TForm1::UpdateTrayIcon(bool connected) { qv::UpdateTrayIcon(p_.tray, trayImages_, connected); }
+void TForm1::UpdateTrayIcon(bool connected) {
+  qv::UpdateTrayIcon(p_.tray, trayImages_, connected);
+}
 
-void TForm1::SetConfigEntryEnabled(bool enabled) { trayMenu_.SetEnabled("Config", enabled); }
+void TForm1::SetConfigEntryEnabled(bool enabled) {
+  trayMenu_.SetEnabled("Config", enabled);
+}
 
 void TForm1::ShowFirmwareVersion(const std::string& version) {
   firmwareVersion_ = version;
   if (TSkin* help = pages_.PageSkin(kPageHelp)) {
-    help->SetButtonText("Firmware Version",
-                        Utf8ToUtf16(FirmwareVersionLine(language_, version)));
+    help->SetButtonText("Firmware Version", Utf8ToUtf16(FirmwareVersionLine(language_, version)));
   }
 }
 
@@ -321,26 +332,36 @@ void TForm1::ApplyPointerSettings(const ProfileRecord& profile) {
   if (applyPointer_) applyPointer_(profile);
 }
 
-void TForm1::SaveAllProfiles() { (void)profiles_.Save(-1); }
+void TForm1::SaveAllProfiles() {
+  (void)profiles_.Save(-1);
+}
 
-void TForm1::SetActiveProfile(int slot) { (void)profiles_.SetActiveProfile(slot); }
+void TForm1::SetActiveProfile(int slot) {
+  (void)profiles_.SetActiveProfile(slot);
+}
 
-void TForm1::SaveCurrentDpi(int level) { (void)qv::SaveCurrentDpi(settings_, level); }
+void TForm1::SaveCurrentDpi(int level) {
+  (void)qv::SaveCurrentDpi(settings_, level);
+}
 
 // MainWindowCommands
 
-void TForm1::MinimizeApplication() { p_.window.Minimize(); }
+void TForm1::MinimizeApplication() {
+  p_.window.Minimize();
+}
 
 void TForm1::PopupLanguageMenu(TSkin& mainSkin, const PixelRect& control) {
   (void)PopupAtControl(languageMenu_, mainSkin, control, false, sizing_, p_.window.Visible());
 }
 
-void TForm1::DownloadProfile(bool makeActive) { link_->DownloadProfile(makeActive); }
+void TForm1::DownloadProfile(bool makeActive) {
+  link_->DownloadProfile(makeActive);
+}
 
 int TForm1::ShowSkinMessageIds(int message, int secondLine, int title) {
   if (hint_ == nullptr) return kMessageCancel;
-  return qv::ShowSkinMessageIds(*hint_, [this](int id) { return language_.UiText(id); }, message,
-                                secondLine, title);
+  return qv::ShowSkinMessageIds(
+      *hint_, [this](int id) { return language_.UiText(id); }, message, secondLine, title);
 }
 
 std::optional<std::pair<std::u16string, std::u16string>> TForm1::RunProfileDialog(

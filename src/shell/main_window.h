@@ -123,10 +123,9 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   }
   // The button menu's choice, for the button assignment.
   void SetAssignHandler(MenuClickHandler assign) { assign_ = std::move(assign); }
-  void SetProfileDialog(
-      std::function<std::optional<std::pair<std::u16string, std::u16string>>(
-          const std::u16string&, const std::u16string&)>
-          dialog) {
+  void SetProfileDialog(std::function<std::optional<std::pair<std::u16string, std::u16string>>(
+                            const std::u16string&, const std::u16string&)>
+                            dialog) {
     profileDialog_ = std::move(dialog);
   }
 
@@ -179,8 +178,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   MenuClickHandler assign_;
   std::function<void()> stopCapture_;
   std::function<void(const ProfileRecord&)> applyPointer_;
-  std::function<std::optional<std::pair<std::u16string, std::u16string>>(
-      const std::u16string&, const std::u16string&)>
+  std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,
+                                                                         const std::u16string&)>
       profileDialog_;
 };
 

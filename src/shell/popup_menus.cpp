@@ -107,9 +107,8 @@ bool WireMenuItems(MenuTree& tree, int entry, const MenuClickHandler& click, boo
     const MenuNode* child = tree.Node(id);
     if (child->separator) continue;
     if (measure) {
-      tree.SetMeasure(id, [&sizing](int, MenuItemSize proposed) {
-        return MeasureMenuItem(sizing, proposed);
-      });
+      tree.SetMeasure(
+          id, [&sizing](int, MenuItemSize proposed) { return MeasureMenuItem(sizing, proposed); });
     } else {
       tree.SetMeasure(id, {});
     }

@@ -19,8 +19,8 @@ inline constexpr int kShowWaitMs = 200;
 inline constexpr const char* kNoSkinMessage = "No Skin Files!!";
 
 struct StartupOptions {
-  bool closeMode = false;           // "Destroy"
-  bool showOnFirstArrival = true;   // cleared by "Hide"
+  bool closeMode = false;          // "Destroy"
+  bool showOnFirstArrival = true;  // cleared by "Hide"
 };
 
 // Exactly one argument is looked at, and only when it is the only one; the comparison is exact.

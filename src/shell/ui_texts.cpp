@@ -18,22 +18,53 @@ namespace {
 constexpr std::array<MenuText, 2> kTrayMenuTexts = {{{"Config", 5}, {"Exit", 6}}};
 
 constexpr std::array<MenuText, 47> kButtonMenuTexts = {{
-    {"MultiMedia", 8},        {"MediaCenter", 22},   {"PreviousTrack", 23},
-    {"NextTrack", 24},        {"PlayPause", 25},     {"Stop", 26},
-    {"Mute", 27},             {"VolInc", 28},        {"VolDec", 29},
-    {"DpiCycle", 30},         {"DpiInc", 31},        {"DpiDec", 32},
-    {"Editor", 11},           {"Copy", 36},          {"Cut", 37},
-    {"New", 38},              {"Open", 39},          {"Paste", 40},
-    {"Print", 41},            {"Repeat", 42},        {"Save", 43},
-    {"SelectAll", 44},        {"Cancel", 45},        {"Window", 12},
-    {"MyComputer", 46},       {"WindowMail", 58},    {"ACHome", 47},
-    {"WindowWebSearch", 59},  {"WindowFiles", 60},   {"CloseWindow", 48},
-    {"Search", 49},           {"Max", 50},           {"Min", 51},
-    {"WindowGUI", 57},        {"Desktop", 52},       {"Execute", 53},
-    {"MouseBtnLeft", 13},     {"MouseBtnRight", 14}, {"MouseBtnMid", 15},
-    {"MouseBtnLDBClick", 16}, {"KeyboardRepeat", 17}, {"HotKey", 19},
-    {"MouseBtn4B", 20},       {"MouseBtn5F", 21},    {"MouseBtnRepeat", 18},
-    {"FireKey", 9},           {"KeyDisable", 56},
+    {"MultiMedia", 8},
+    {"MediaCenter", 22},
+    {"PreviousTrack", 23},
+    {"NextTrack", 24},
+    {"PlayPause", 25},
+    {"Stop", 26},
+    {"Mute", 27},
+    {"VolInc", 28},
+    {"VolDec", 29},
+    {"DpiCycle", 30},
+    {"DpiInc", 31},
+    {"DpiDec", 32},
+    {"Editor", 11},
+    {"Copy", 36},
+    {"Cut", 37},
+    {"New", 38},
+    {"Open", 39},
+    {"Paste", 40},
+    {"Print", 41},
+    {"Repeat", 42},
+    {"Save", 43},
+    {"SelectAll", 44},
+    {"Cancel", 45},
+    {"Window", 12},
+    {"MyComputer", 46},
+    {"WindowMail", 58},
+    {"ACHome", 47},
+    {"WindowWebSearch", 59},
+    {"WindowFiles", 60},
+    {"CloseWindow", 48},
+    {"Search", 49},
+    {"Max", 50},
+    {"Min", 51},
+    {"WindowGUI", 57},
+    {"Desktop", 52},
+    {"Execute", 53},
+    {"MouseBtnLeft", 13},
+    {"MouseBtnRight", 14},
+    {"MouseBtnMid", 15},
+    {"MouseBtnLDBClick", 16},
+    {"KeyboardRepeat", 17},
+    {"HotKey", 19},
+    {"MouseBtn4B", 20},
+    {"MouseBtn5F", 21},
+    {"MouseBtnRepeat", 18},
+    {"FireKey", 9},
+    {"KeyDisable", 56},
 }};
 
 struct ControlText {
@@ -94,7 +125,9 @@ void RefreshSensitivityPage(const UiLanguage& language, TSkin& page) {
 
 }  // namespace
 
-std::string ProgramVersionText() { return QV217R_VERSION; }
+std::string ProgramVersionText() {
+  return QV217R_VERSION;
+}
 
 void BuildLanguageMenu(MenuTree& menu, const UiLanguage& language) {
   for (int index : LanguagesInMenuOrder()) {
@@ -106,8 +139,12 @@ void BuildLanguageMenu(MenuTree& menu, const UiLanguage& language) {
   }
 }
 
-std::span<const MenuText> TrayMenuTexts() { return kTrayMenuTexts; }
-std::span<const MenuText> ButtonMenuTexts() { return kButtonMenuTexts; }
+std::span<const MenuText> TrayMenuTexts() {
+  return kTrayMenuTexts;
+}
+std::span<const MenuText> ButtonMenuTexts() {
+  return kButtonMenuTexts;
+}
 
 std::string FirmwareVersionLine(const UiLanguage& language,
                                 const std::optional<std::string>& version) {
@@ -138,8 +175,8 @@ void RefreshUiTexts(const UiLanguage& language, const UiTextTargets& targets) {
 }
 
 std::optional<std::string> UiFont::SetupUiFont(Fonts& fonts,
-                                                const std::filesystem::path& fontFolder,
-                                                const UiLanguage& language) {
+                                               const std::filesystem::path& fontFolder,
+                                               const UiLanguage& language) {
   const std::string fileName = language.UiText(kTextFontFile);
   std::string face = language.UiText(kTextFontFace);
   const std::string face2 = language.UiText(kTextFontFace2);

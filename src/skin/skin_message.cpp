@@ -21,18 +21,18 @@ constexpr int kTextCancel = 81;
 TFormHint::TFormHint(FormWindow& window, FormHintContext context)
     : window_(window), c_(std::move(context)) {}
 
-TFormHint::~TFormHint() { skin_.reset(); }
+TFormHint::~TFormHint() {
+  skin_.reset();
+}
 
-int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
-                              std::string title, const std::string& secondLine) {
+int TFormHint::ShowMessageBox(std::string_view file, const std::string& message, std::string title,
+                              const std::string& secondLine) {
   skin_.reset();
   SkinPlatform platform = c_.platform;
   if (c_.mainWindowFont) platform.fontName = c_.mainWindowFont();
-  skin_ = TSkin::CreateSkin(platform, c_.skinFolder, file, window_,
-                            [this](TSkin& skin, TSkinButton& control) {
-                              MessageClick(skin, control);
-                            },
-                            0, 0);
+  skin_ = TSkin::CreateSkin(
+      platform, c_.skinFolder, file, window_,
+      [this](TSkin& skin, TSkinButton& control) { MessageClick(skin, control); }, 0, 0);
   if (!skin_) return kMessageCancel;
   skin_->PlaceSkinWindow(c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{}, true, kWhite);
 
@@ -41,7 +41,8 @@ int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
   skin_->SetCaption("Caption Title", Utf8ToUtf16(title), -1, 16, kHighlight, kFontBold, true, false,
                     true);
   skin_->SetCaption("Message", Utf8ToUtf16(text), 0, 14, kHighlight, kFontBold, true, true, true);
-  for (auto [name, id] : {std::pair{"BUTTON_OK", kTextOk}, std::pair{"BUTTON_CANCEL", kTextCancel}}) {
+  for (auto [name, id] :
+       {std::pair{"BUTTON_OK", kTextOk}, std::pair{"BUTTON_CANCEL", kTextCancel}}) {
     skin_->SetCaptionStates(name, Utf8ToUtf16(c_.uiText(id)), 0, {12, kFontBold, kGrey},
                             {12, kFontBold, kHighlight}, {12, kFontBold, kHighlight}, false);
   }
@@ -67,8 +68,8 @@ int ShowSkinMessage(TFormHint& hint, const std::string& message, const std::stri
   return hint.ShowMessageBox(kMessageSkinFile, message, title, secondLine);
 }
 
-int ShowSkinMessageIds(TFormHint& hint, const std::function<std::string(int)>& uiText,
-                       int message, int secondLine, int title) {
+int ShowSkinMessageIds(TFormHint& hint, const std::function<std::string(int)>& uiText, int message,
+                       int secondLine, int title) {
   const auto text = [&uiText](int id) { return id < 0 ? std::string() : uiText(id); };
   return ShowSkinMessage(hint, text(message), text(secondLine), text(title));
 }

@@ -18,7 +18,7 @@ inline constexpr int kMessageCancel = 2;
 inline constexpr std::string_view kMessageSkinFile = "skin_message.ini";
 
 struct FormHintContext {
-  SkinPlatform platform;              // its font name is replaced by the main window's
+  SkinPlatform platform;  // its font name is replaced by the main window's
   std::filesystem::path skinFolder;
   std::function<std::string(int)> uiText;
   std::function<PixelRect()> mainWindowBounds;

@@ -33,10 +33,10 @@ void WriteSkin(const SkinFolder& folder, const std::string& file,
 }
 
 const std::vector<std::string> kMainControls = {
-    "Page position", "Profile1", "Profile2", "Profile3",     "Profile4", "Profile5",
-    "Buttons",       "Sensitivity", "Macro", "Mode Settings", "Help",     "BUTTON_OK",
-    "BUTTON_APPLY",  "BUTTON_CANCEL", "BUTTON_EXIT", "BUTTON_MIN", "Reset", "Load",
-    "Save",          "Language", "WWW", "Create", "Edit"};
+    "Page position", "Profile1",      "Profile2",    "Profile3",      "Profile4", "Profile5",
+    "Buttons",       "Sensitivity",   "Macro",       "Mode Settings", "Help",     "BUTTON_OK",
+    "BUTTON_APPLY",  "BUTTON_CANCEL", "BUTTON_EXIT", "BUTTON_MIN",    "Reset",    "Load",
+    "Save",          "Language",      "WWW",         "Create",        "Edit"};
 
 class RecordingCommands final : public MainWindowCommands {
  public:
@@ -98,7 +98,9 @@ class PagesTest : public ::testing::Test {
     return pages.BuildPages(deviceType, hooks);
   }
 
-  void ClickMain(std::string_view name) { dispatcher.MainWindowClick(*pages.MainSkin(), Control(name)); }
+  void ClickMain(std::string_view name) {
+    dispatcher.MainWindowClick(*pages.MainSkin(), Control(name));
+  }
   TSkinButton& Control(std::string_view name) { return *pages.MainSkin()->FindButton(name); }
 
   SkinFolder folder;
@@ -207,12 +209,12 @@ TEST_F(PagesTest, selectProfileAndShowPage_followTheClickedControls) {
 
 TEST_F(PagesTest, commands_reachTheWindowInOrder) {
   ASSERT_TRUE(Build());
-  for (std::string_view name : {"BUTTON_MIN", "BUTTON_OK", "BUTTON_APPLY", "BUTTON_EXIT",
-                                "Language", "Help"}) {
+  for (std::string_view name :
+       {"BUTTON_MIN", "BUTTON_OK", "BUTTON_APPLY", "BUTTON_EXIT", "Language", "Help"}) {
     ClickMain(name);
   }
-  EXPECT_EQ(commands.calls, (std::vector<std::string>{"minimize", "apply", "close", "apply",
-                                                      "close", "language"}));
+  EXPECT_EQ(commands.calls,
+            (std::vector<std::string>{"minimize", "apply", "close", "apply", "close", "language"}));
   EXPECT_EQ(commands.languageRect, Control("Language").BaseRect);
   EXPECT_TRUE(shell.opened.empty());
 }

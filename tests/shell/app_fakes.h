@@ -56,7 +56,9 @@ class FakeFormWindow final : public FormWindow {
     return modalResult.value_or(closedResult);
   }
   void EndModal(int result) override { modalResult = result; }
-  void SetCloseHandler(std::function<bool()> handler) override { closeHandler = std::move(handler); }
+  void SetCloseHandler(std::function<bool()> handler) override {
+    closeHandler = std::move(handler);
+  }
 
   PixelRect bounds{0, 0, 100, 100};
   bool foreground = false;

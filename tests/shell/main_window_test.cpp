@@ -71,9 +71,8 @@ class MainWindowTest : public ::testing::Test {
     receiver = &hid.AddReceiver(options);
     MainWindowOptions formOptions;
     formOptions.startup = ReadCommandLine(args);
-    const MainWindowPorts ports{clock,      window,    tray,   trayMenu, languageMenu,
-                                buttonMenu, dialogs,   fonts,  shell,    cursor,
-                                text,       messageBox, instance, hid};
+    const MainWindowPorts ports{clock, window, tray,   trayMenu, languageMenu, buttonMenu, dialogs,
+                                fonts, shell,  cursor, text,     messageBox,   instance,   hid};
     form = std::make_unique<TForm1>(ports, settings, profiles, language, formOptions);
     hint = std::make_unique<TFormHint>(
         hintWindow, FormHintContext{.platform = SkinPlatform{&cursor, &text, &clock, "Arial"},
@@ -89,9 +88,7 @@ class MainWindowTest : public ::testing::Test {
 
   TSkin& Main() { return *form->Pages().MainSkin(); }
   void ClickMain(std::string_view name) { Click(Main(), name, cursor); }
-  std::string MainText(std::string_view name) {
-    return Utf16ToUtf8(Main().FindButton(name)->Text);
-  }
+  std::string MainText(std::string_view name) { return Utf16ToUtf8(Main().FindButton(name)->Text); }
   std::string ShownTrayPicture() const { return tray.PathOf(tray.shown); }
   bool ConfigEnabled() { return trayMenu.entries[form->TrayMenu().Find("Config")->id].enabled; }
 
@@ -357,8 +354,8 @@ TEST_F(MainWindowTest, messageBox_resultsOfItsControlsAndOfOtherCloses) {
     hintWindow.onModal = [&] {
       if (!c.control.empty()) Click(*hint->MessageSkin(), c.control, cursor);
     };
-    EXPECT_EQ(ShowSkinMessageIds(*hint, [this](int id) { return language.UiText(id); }, 97, -1,
-                                 -1),
+    EXPECT_EQ(ShowSkinMessageIds(
+                  *hint, [this](int id) { return language.UiText(id); }, 97, -1, -1),
               c.result)
         << c.control;
   }
