@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -253,6 +254,33 @@ TEST_F(LinuxHidControllerTest, check_out_fails_when_the_node_cannot_be_opened) {
   std::filesystem::remove(node_);
   EXPECT_EQ(CheckOutCommandInterface(), nullptr);
   for (HidDevice* device : Listed()) EXPECT_FALSE(device->CheckedOut());
+}
+
+TEST_F(LinuxHidControllerTest, node_the_user_may_not_open_is_not_checked_out_and_told_once) {
+  std::vector<std::string> notices;
+  LinuxHidOptions options;
+  options.notice = [&](const std::string& line) { notices.push_back(line); };
+  Start({Added(node_)}, options);
+  ASSERT_EQ(::chmod(node_.c_str(), 0), 0);
+  // Root opens anything: the check-outs run in a child that is nobody.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 &&
+        (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(10);
+    }
+    const bool refused = CheckOutCommandInterface() == nullptr;
+    const bool refusedAgain = CheckOutCommandInterface() == nullptr;
+    const bool toldOnce = notices.size() == 1 && notices[0].find(node_) != std::string::npos;
+    bool noneCheckedOut = true;
+    for (HidDevice* device : Listed()) noneCheckedOut = noneCheckedOut && !device->CheckedOut();
+    ::_exit(refused && refusedAgain && toldOnce && noneCheckedOut ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become nobody; 1: a check failed";
 }
 
 TEST_F(LinuxHidControllerTest, permission_notice_is_given_once_and_only_for_the_receiver) {
