@@ -232,6 +232,7 @@ void TForm1::SetUiEnabled(bool enabled) {
 
 bool TForm1::FormClose() {
   if (stopCapture_) stopCapture_();
+  if (closeDialogs_) closeDialogs_();
   if (hint_ != nullptr) hint_->Close();
   if (exitRequested_ == 0) {
     p_.window.Hide();

@@ -121,6 +121,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   void SetPointerSettingsApply(std::function<void(const ProfileRecord&)> apply) {
     applyPointer_ = std::move(apply);
   }
+  // Closes the setup window and the profile dialog when the main window closes.
+  void SetDialogsClose(std::function<void()> close) { closeDialogs_ = std::move(close); }
   // The button menu's choice, for the button assignment.
   void SetAssignHandler(MenuClickHandler assign) { assign_ = std::move(assign); }
   void SetProfileDialog(std::function<std::optional<std::pair<std::u16string, std::u16string>>(
@@ -176,6 +178,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   bool hideOnFirstArrival_ = false;
   bool arrived_ = false;
   MenuClickHandler assign_;
+  std::function<void()> closeDialogs_;
   std::function<void()> stopCapture_;
   std::function<void(const ProfileRecord&)> applyPointer_;
   std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,

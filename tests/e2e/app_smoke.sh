@@ -105,6 +105,13 @@ click_control BUTTON_CANCEL
 wait_for 50 window_hidden || fail "CANCEL did not hide the window"
 echo "ok: CANCEL hides the window to the tray"
 
+tray=$(tray_window)
+xdotool mousemove --window "$tray" 10 10 click --repeat 2 --delay 80 1
+wait_for 50 window_shown || fail "a double click on the tray icon did not open the window"
+echo "ok: a double click on the tray icon opens the window"
+click_control BUTTON_CANCEL
+wait_for 50 window_hidden || fail "CANCEL did not hide the window"
+
 run_app >"$work/second.log" 2>&1 || fail "second start failed"
 kill -0 "$first" || fail "the second start ended the first"
 wait_for 50 window_shown || fail "a second start did not bring the window up"
