@@ -8,10 +8,6 @@
 
 #include "shell/utf16.h"
 
-#ifndef QV217R_VERSION
-#define QV217R_VERSION ""
-#endif
-
 namespace qv {
 namespace {
 
@@ -125,6 +121,7 @@ void RefreshSensitivityPage(const UiLanguage& language, TSkin& page) {
 
 }  // namespace
 
+// The project's version, which the build passes to this target.
 std::string ProgramVersionText() {
   return QV217R_VERSION;
 }
