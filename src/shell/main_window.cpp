@@ -352,7 +352,12 @@ void TForm1::MinimizeApplication() {
 }
 
 void TForm1::PopupLanguageMenu(TSkin& mainSkin, const PixelRect& control) {
-  (void)PopupAtControl(languageMenu_, mainSkin, control, false, sizing_, p_.window.Visible());
+  (void)PopupMenuAtControl(languageMenu_, mainSkin, control, false);
+}
+
+bool TForm1::PopupMenuAtControl(MenuTree& menu, TSkin& skin, const PixelRect& control,
+                                bool toRight) {
+  return PopupAtControl(menu, skin, control, toRight, sizing_, p_.window.Visible());
 }
 
 void TForm1::DownloadProfile(bool makeActive) {

@@ -115,6 +115,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
       const std::u16string& name, const std::u16string& path) override;
 
   void RefreshUiTexts();
+  // Opens one of the window's menus beside or below a control of one of its skins.
+  bool PopupMenuAtControl(MenuTree& menu, TSkin& skin, const PixelRect& control, bool toRight);
 
   // Seams of the pages and dialogs that come later.
   void SetKeyboardCaptureStop(std::function<void()> stop) { stopCapture_ = std::move(stop); }
