@@ -112,6 +112,24 @@ std::string Child::Err() const {
   return ReadAll(err_);
 }
 
+namespace {
+bool WaitForText(const std::filesystem::path& file, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + kStateLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ReadAll(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+}  // namespace
+
+bool Child::WaitForOut(const std::string& text) const {
+  return WaitForText(out_, text);
+}
+bool Child::WaitForErr(const std::string& text) const {
+  return WaitForText(err_, text);
+}
+
 bool Bench::Start(const std::vector<std::string>& options, std::string& error) {
   dir_ = std::filesystem::temp_directory_path() /
          ("qv-e2e-" + std::to_string(::getpid()) + "-" +

@@ -29,6 +29,9 @@ class Child {
   [[nodiscard]] std::optional<int> Wait(std::chrono::milliseconds limit);
   [[nodiscard]] std::string Out() const;
   [[nodiscard]] std::string Err() const;
+  // Waits until the standard output (or error) holds text; false after the limit.
+  [[nodiscard]] bool WaitForOut(const std::string& text) const;
+  [[nodiscard]] bool WaitForErr(const std::string& text) const;
 
  private:
   Child() = default;

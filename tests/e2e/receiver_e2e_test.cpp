@@ -144,6 +144,26 @@ TEST_F(ReceiverE2e, node_without_command_interface_is_ignored) {
   EXPECT_EQ(bench_.StateNumber(0, "written"), 0) << "nothing is ever written to the plain node";
 }
 
+TEST_F(ReceiverE2e, watch_follows_the_mouse_reports_across_an_unplug) {
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "1"}));
+  auto watch = bench_.StartCtl({"watch"}, "watch");
+  ASSERT_TRUE(watch);
+  ASSERT_TRUE(watch->WaitForErr("listening to")) << watch->Err();
+  ASSERT_EQ(bench_.Send("dpi 0 3"), "ok");
+  ASSERT_EQ(bench_.Send("battery 0 200"), "ok");
+  ASSERT_EQ(bench_.Send("restore 0"), "ok");
+  ASSERT_TRUE(watch->WaitForOut("restore trigger")) << watch->Out();
+  EXPECT_EQ(watch->Out(), "dpi level 3\nbattery 200\nrestore trigger\n");
+
+  ASSERT_EQ(bench_.Send("unplug 0"), "ok");
+  ASSERT_TRUE(watch->WaitForErr("receiver unplugged")) << watch->Err();
+  ASSERT_EQ(bench_.Send("plug 0"), "ok");
+  ASSERT_TRUE(watch->WaitForErr("receiver unplugged; waiting for 3A5C:0217\nlistening to"))
+      << watch->Err();
+  ASSERT_EQ(bench_.Send("dpi 0 5"), "ok");
+  EXPECT_TRUE(watch->WaitForOut("dpi level 5")) << watch->Out();
+}
+
 TEST_F(ReceiverE2e, list_shows_each_interface_with_its_firmware_version) {
   ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "2", "--version", "1A03"}));
   const CtlResult list = bench_.Ctl({"list"});
