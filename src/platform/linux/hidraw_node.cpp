@@ -13,10 +13,11 @@ bool OpenedNode::PermissionDenied() const {
   return !fd.Valid() && (error == EACCES || error == EPERM);
 }
 
-OpenedNode OpenNode(const std::string& path) {
+OpenedNode OpenNode(const std::string& path, NodeAccess access) {
+  const int mode = access == NodeAccess::ReadWrite ? O_RDWR : O_RDONLY;
   OpenedNode opened;
   opened.fd =
-      UniqueFd(RetryOnEintr([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK); }));
+      UniqueFd(RetryOnEintr([&] { return ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK); }));
   if (!opened.fd.Valid()) opened.error = errno;
   return opened;
 }
@@ -41,7 +42,7 @@ std::optional<NodeFacts> ReadNodeFacts(int fd) {
 }
 
 ProbeResult ProbeNode(const std::string& path) {
-  OpenedNode opened = OpenNode(path);
+  OpenedNode opened = OpenNode(path, NodeAccess::ReadOnly);
   if (!opened.fd.Valid())
     return ProbeResult{.facts = std::nullopt, .permissionDenied = opened.PermissionDenied()};
   return ProbeResult{.facts = ReadNodeFacts(opened.fd.Get()), .permissionDenied = false};

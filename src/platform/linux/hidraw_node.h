@@ -25,14 +25,15 @@ struct OpenedNode {
   [[nodiscard]] bool PermissionDenied() const;
 };
 
-// Read-write and close-on-exec, the way a node is checked out; non-blocking, so that the reader
-// thread sleeps only in poll().
-[[nodiscard]] OpenedNode OpenNode(const std::string& path);
+// Read-write to check a node out; read-only to look at it, which is all its ioctls need.
+// Close-on-exec, and non-blocking so that the reader thread sleeps only in poll().
+enum class NodeAccess : std::uint8_t { ReadOnly, ReadWrite };
+[[nodiscard]] OpenedNode OpenNode(const std::string& path, NodeAccess access);
 
 // HIDIOCGRAWINFO, HIDIOCGRDESCSIZE and HIDIOCGRDESC; nullopt when any of them fails.
 [[nodiscard]] std::optional<NodeFacts> ReadNodeFacts(int fd);
 
-// Opens, reads the facts and closes again.
+// Opens read-only, reads the facts and closes again.
 struct ProbeResult {
   std::optional<NodeFacts> facts;
   bool permissionDenied = false;

@@ -184,7 +184,7 @@ void LinuxHidController::Deliver(std::uint64_t nodeId, const std::vector<std::ui
 
 bool LinuxHidController::Open(Node& node) {
   if (node.fd.Valid()) return true;
-  OpenedNode opened = OpenNode(node.path);
+  OpenedNode opened = OpenNode(node.path, NodeAccess::ReadWrite);
   if (!opened.fd.Valid()) {
     if (opened.PermissionDenied()) NoticeNoPermission(node.path);
     return false;
