@@ -152,6 +152,7 @@ std::unique_ptr<NodeFs> NodeFs::Mount(VirtualBus& bus, const std::string& mountP
   fuse_args args = FUSE_ARGS_INIT(1, argv);
   std::unique_ptr<NodeFs> fs(new NodeFs());
   fs->fuse_ = fuse_new(&args, &ops, sizeof ops, &bus);
+  fuse_opt_free_args(&args);
   if (fs->fuse_ == nullptr) return nullptr;
   if (fuse_mount(fs->fuse_, mountPoint.c_str()) != 0) {
     fuse_destroy(fs->fuse_);
