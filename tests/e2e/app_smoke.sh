@@ -101,8 +101,12 @@ for n in 1 2 3 4 5; do [[ -s $config/config/Default$n.pro ]] || fail "Default$n.
 echo "ok: profile 3 applied (CurrentProfile=2, five profile files)"
 [[ -n $shot ]] && import -window root "$shot"
 
-click_control BUTTON_CANCEL
-wait_for 50 window_hidden || fail "CANCEL did not hide the window"
+# The window takes no clicks until the profile has gone to the mouse (a few seconds).
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
+window_hidden || fail "CANCEL did not hide the window"
 echo "ok: CANCEL hides the window to the tray"
 
 tray=$(tray_window)
