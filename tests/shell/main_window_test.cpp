@@ -131,6 +131,18 @@ TEST_F(MainWindowTest, start_withoutReceiver_sitsInTheTrayUnplugged) {
   EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core ---");
 }
 
+TEST_F(MainWindowTest, start_withoutSkin_saysSoShowsNoTrayAndEnds) {
+  settings.folders.data = settingsDir;  // the language tables are loaded already; no skins here
+  Start();
+  EXPECT_FALSE(form->AppReady());
+  EXPECT_EQ(messageBox.shown, std::vector<std::string>{"No Skin Files!!"});
+  EXPECT_FALSE(tray.visible);
+  EXPECT_FALSE(instance.listening);
+  EXPECT_TRUE(clock.Terminating());
+  EXPECT_FALSE(window.visible);
+  EXPECT_TRUE(receiver->Written().empty());  // a refused start leaves the receiver alone
+}
+
 TEST_F(MainWindowTest, arrivalAndUnplug_switchTrayConfigAndWindow) {
   Start({}, false);
   receiver->PlugIn();
