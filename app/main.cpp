@@ -25,6 +25,7 @@
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_form_window.h"
 #include "platform/qt/qt_instance_channel.h"
+#include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/qt_text_renderer.h"
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
   // Before any thread exists, so that all of them inherit the mask.
   const sigset_t plug = qv::PlugSignal();
   pthread_sigmask(SIG_BLOCK, &plug, nullptr);
+  qv::PrepareQtPlatform();
   QApplication app(argc, argv);  // takes Qt's own options out of the arguments
   QApplication::setQuitOnLastWindowClosed(false);
   const qv::AppOptions options = qv::ReadOptions(QApplication::arguments());

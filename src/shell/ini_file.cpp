@@ -46,7 +46,7 @@ IniFile::Line IniFile::ParseLine(std::string raw) {
   Line line;
   line.raw = std::move(raw);
   const std::string_view t = Trim(line.raw);
-  if (t.empty() || t.front() == ';' || t.front() == '#') return line;
+  if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
     const auto close = t.find(']');
     if (close != std::string_view::npos) {

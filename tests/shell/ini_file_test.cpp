@@ -37,6 +37,7 @@ TEST(IniFile, get_followsProfileFunctionSemantics) {
       {"other section", "[A]\nk=1\n[B]\n", "B", "k", std::nullopt},
       {"no section", "k=1\n", "S", "k", std::nullopt},
       {"comment line", "[S]\n;k=1\n", "S", "k", std::nullopt},
+      {"a hash starts a key, not a comment", "[S]\n#k=1\n", "S", "#k", "1"},
       {"crlf", "[S]\r\nk=v\r\n", "S", "k", "v"},
       {"byte order mark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v"},
       {"utf-8 value", "[S]\nname=Prof\xC3\xADl \xE4\xB8\xAD\n", "S", "name",
