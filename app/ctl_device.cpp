@@ -134,6 +134,37 @@ std::optional<ReceiverIds> ConfiguredIds(const Context& context, const Settings&
   return IdsOf(settings);
 }
 
+// Nullopt when the command ends here, with `exit` set: after a usage error, or after the help.
+std::optional<DeviceOptions> ReadCommandLine(const Context& context, std::string_view command,
+                                             Args args, Allowed allowed, std::string_view help,
+                                             int& exit) {
+  auto o = ParseDeviceOptions(context, command, args, allowed);
+  if (!o) {
+    exit = kExitUsage;
+    return std::nullopt;
+  }
+  if (o->help) {
+    context.out << help;
+    exit = kExitOk;
+    return std::nullopt;
+  }
+  return o;
+}
+
+// The settings and profiles as the application loads them, with the receiver ids they name.
+struct Configured {
+  std::unique_ptr<Session> session;
+  ReceiverIds ids;
+};
+
+std::optional<Configured> OpenConfigured(const Context& context) {
+  auto session = OpenSession(context);
+  if (!session) return std::nullopt;
+  const auto ids = ConfiguredIds(context, session->settings);
+  if (!ids) return std::nullopt;
+  return Configured{std::move(session), *ids};
+}
+
 // The tool has no window, tray or desktop pointer settings; with a session it writes the
 // settings and profile files as the application does.
 class ToolHost final : public DeviceHost {
@@ -254,12 +285,10 @@ std::optional<PlanInput> PlanProfile(const Context& context, const DeviceOptions
 }
 
 int Plan(const Context& context, Args args) {
-  const auto o = ParseDeviceOptions(context, "plan", args, {.profile = true, .again = true});
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kPlanHelp;
-    return kExitOk;
-  }
+  int exit = kExitOk;
+  const auto o = ReadCommandLine(context, "plan", args, {.profile = true, .again = true},
+                                 kPlanHelp, exit);
+  if (!o) return exit;
   auto input = PlanProfile(context, *o);
   if (!input) return kExitFailure;
 
@@ -308,18 +337,15 @@ bool ChooseProfile(const Context& context, const DeviceOptions& o, ProfileStore&
 }
 
 int Apply(const Context& context, Args args) {
-  const auto o = ParseDeviceOptions(context, "apply", args, {.profile = true, .simulate = true});
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kApplyHelp;
-    return kExitOk;
-  }
-  auto session = OpenSession(context);
-  if (!session) return kExitFailure;
-  if (!ChooseProfile(context, *o, session->profiles)) return kExitFailure;
-  const auto configured = ConfiguredIds(context, session->settings);
+  int exit = kExitOk;
+  const auto o = ReadCommandLine(context, "apply", args, {.profile = true, .simulate = true},
+                                 kApplyHelp, exit);
+  if (!o) return exit;
+  auto configured = OpenConfigured(context);
   if (!configured) return kExitFailure;
-  const ReceiverIds ids = *configured;
+  const auto& session = configured->session;
+  const ReceiverIds ids = configured->ids;
+  if (!ChooseProfile(context, *o, session->profiles)) return kExitFailure;
   auto link = OpenLink(context, ids, o->simulate);
   if (!link) return kExitFailure;
 
@@ -345,17 +371,12 @@ int Apply(const Context& context, Args args) {
 // --- list
 
 int List(const Context& context, Args args) {
-  const auto o = ParseDeviceOptions(context, "list", args, {.simulate = true});
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kListHelp;
-    return kExitOk;
-  }
-  auto session = OpenSession(context);
-  if (!session) return kExitFailure;
-  const auto configured = ConfiguredIds(context, session->settings);
+  int exit = kExitOk;
+  const auto o = ReadCommandLine(context, "list", args, {.simulate = true}, kListHelp, exit);
+  if (!o) return exit;
+  const auto configured = OpenConfigured(context);
   if (!configured) return kExitFailure;
-  const ReceiverIds ids = *configured;
+  const ReceiverIds ids = configured->ids;
   auto link = OpenLink(context, ids, o->simulate);
   if (!link) return kExitFailure;
   int found = 0;
@@ -396,17 +417,12 @@ std::unique_ptr<Timer> StartSimulatedReports(EventLoop& loop, SimReceiver& recei
 }
 
 int Watch(const Context& context, Args args) {
-  const auto o = ParseDeviceOptions(context, "watch", args, {.simulate = true});
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kWatchHelp;
-    return kExitOk;
-  }
-  auto session = OpenSession(context);
-  if (!session) return kExitFailure;
-  const auto configured = ConfiguredIds(context, session->settings);
+  int exit = kExitOk;
+  const auto o = ReadCommandLine(context, "watch", args, {.simulate = true}, kWatchHelp, exit);
+  if (!o) return exit;
+  const auto configured = OpenConfigured(context);
   if (!configured) return kExitFailure;
-  const ReceiverIds ids = *configured;
+  const ReceiverIds ids = configured->ids;
   auto link = o->simulate
                   ? std::optional<Link>(SimulatedLink(ids, std::make_unique<PollEventLoop>()))
                   : RealLink(context, ids);
