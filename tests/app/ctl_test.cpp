@@ -3,26 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "profiles/profile_record.h"
+#include "support/tool_run.h"
 
 namespace qv {
 namespace {
 
-struct CtlRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using CtlRun = test::ToolRun;
 
 class Ctl : public ::testing::Test {
  protected:
@@ -39,31 +33,14 @@ class Ctl : public ::testing::Test {
 
   // The tool with an empty data folder unless the test puts files there.
   CtlRun RunCtl(const std::string& args) {
-    const auto errFile = root_ / "stderr";
-    const std::string command = "QV217R_DATA_DIR='" + data_.string() +
-                                "' LANG=C '" QV_CTL_PATH "' " + args + " 2>'" + errFile.string() +
-                                "'";
-    CtlRun run{};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "", "popen failed"};
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = Read(errFile);
-    return run;
+    return test::RunTool("QV217R_DATA_DIR='" + data_.string() + "' LANG=C '" QV_CTL_PATH "' " + args,
+                         root_ / "stderr");
   }
   std::string Config() const { return "--config-dir '" + settings_.string() + "' "; }
   std::filesystem::path Slot(int n) const {
     return settings_ / "config" / ("Default" + std::to_string(n) + ".pro");
   }
-  static std::string Read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const std::filesystem::path& p) { return test::ReadWholeFile(p); }
   static std::string Image(const ProfileRecord& r) {
     return std::string(r.Bytes().begin(), r.Bytes().end());
   }

@@ -1,26 +1,19 @@
 // The device commands of qv217r-ctl, run as a user runs them, on temporary settings folders.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "profiles/profile_files.h"
+#include "support/tool_run.h"
 
 namespace qv {
 namespace {
 
-struct CtlRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CtlRun = test::ToolRun;
 
 class CtlDevice : public ::testing::Test {
  protected:
@@ -34,27 +27,11 @@ class CtlDevice : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
 
   CtlRun Run(const std::string& args) const {
-    const auto errFile = root_ / "stderr";
-    const std::string command =
-        "QV217R_DATA_DIR='" + (root_ / "data").string() + "' '" QV_CTL_PATH "' --config-dir '" +
-        (root_ / "settings").string() + "' " + args + " 2>'" + errFile.string() + "'";
-    CtlRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = Read(errFile);
-    return run;
+    return test::RunTool("QV217R_DATA_DIR='" + (root_ / "data").string() + "' '" QV_CTL_PATH
+                         "' --config-dir '" + (root_ / "settings").string() + "' " + args,
+                         root_ / "stderr");
   }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string Read(const std::filesystem::path& path) { return test::ReadWholeFile(path); }
   std::filesystem::path root_;
 };
 

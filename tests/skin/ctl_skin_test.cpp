@@ -2,42 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 
 #include "skin/skin_fakes.h"
+#include "support/tool_run.h"
 
 namespace qv {
 namespace {
 
-struct CtlRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CtlRun = test::ToolRun;
 
 CtlRun RunCtl(const std::filesystem::path& root, const std::string& args) {
-  const auto errFile = root / "stderr";
-  const std::string command = "QV217R_DATA_DIR='" + (root / "data").string() +
-                              "' '" QV_CTL_PATH "' --config-dir '" + (root / "settings").string() +
-                              "' " + args + " 2>'" + errFile.string() + "'";
-  CtlRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(errFile);
-  std::stringstream s;
-  s << in.rdbuf();
-  run.err = s.str();
-  return run;
+  return test::RunTool("QV217R_DATA_DIR='" + (root / "data").string() + "' '" QV_CTL_PATH
+                       "' --config-dir '" + (root / "settings").string() + "' " + args,
+                       root / "stderr");
 }
 
 TEST(CtlSkin, check_readsDataFolderOrSkinDirAndExitsByCreation) {
