@@ -167,20 +167,10 @@ std::optional<Configured> OpenConfigured(const Context& context) {
 
 // The tool has no window, tray or desktop pointer settings; with a session it writes the
 // settings and profile files as the application does.
-class ToolHost final : public DeviceHost {
+class ToolHost final : public HeadlessHost {
  public:
   explicit ToolHost(Session* session) : session_(session) {}
 
-  void SetUserInterfaceEnabled(bool) override {}
-  void StopKeyboardCapture() override {}
-  void ShowMainWindow(bool, bool) override {}
-  void CloseMainWindow() override {}
-  void HideMainWindow() override {}
-  void RefreshDpiLevelDisplay() override {}
-  void UpdateTrayIcon(bool) override {}
-  void SetConfigEntryEnabled(bool) override {}
-  void ShowFirmwareVersion(const std::string&) override {}
-  void ApplyPointerSettings(const ProfileRecord&) override {}
   void SaveAllProfiles() override {
     if (session_ != nullptr && !session_->profiles.Save(-1)) filesFailed = true;
   }

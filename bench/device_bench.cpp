@@ -20,23 +20,6 @@ namespace {
 constexpr int kLatencyMs = 1;
 constexpr int kRuns = 7;
 
-class QuietHost final : public DeviceHost {
- public:
-  void SetUserInterfaceEnabled(bool) override {}
-  void StopKeyboardCapture() override {}
-  void ShowMainWindow(bool, bool) override {}
-  void CloseMainWindow() override {}
-  void HideMainWindow() override {}
-  void RefreshDpiLevelDisplay() override {}
-  void UpdateTrayIcon(bool) override {}
-  void SetConfigEntryEnabled(bool) override {}
-  void ShowFirmwareVersion(const std::string&) override {}
-  void ApplyPointerSettings(const ProfileRecord&) override {}
-  void SaveAllProfiles() override {}
-  void SetActiveProfile(int) override {}
-  void SaveCurrentDpi(int) override {}
-};
-
 double CpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -76,7 +59,7 @@ Run MeasureOnce() {
   int active = 0;
   bool busy = false;
   int lastDpi = -1;
-  QuietHost host;
+  HeadlessHost host;
   DeviceLink link(loop, hid, host, DeviceLinkShared{profiles, current, active, busy, lastDpi},
                   {0x3A5C, 0x0217});
   link.SetAppReady(true);

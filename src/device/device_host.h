@@ -42,4 +42,23 @@ class DeviceHost {
   virtual void SaveCurrentDpi(int level) = 0;
 };
 
+// A host with no window, tray or desktop settings, and no files: what is left to do is the
+// device's own work. The command-line tool adds its files on top.
+class HeadlessHost : public DeviceHost {
+ public:
+  void SetUserInterfaceEnabled(bool) override {}
+  void StopKeyboardCapture() override {}
+  void ShowMainWindow(bool, bool) override {}
+  void CloseMainWindow() override {}
+  void HideMainWindow() override {}
+  void RefreshDpiLevelDisplay() override {}
+  void UpdateTrayIcon(bool) override {}
+  void SetConfigEntryEnabled(bool) override {}
+  void ShowFirmwareVersion(const std::string&) override {}
+  void ApplyPointerSettings(const ProfileRecord&) override {}
+  void SaveAllProfiles() override {}
+  void SetActiveProfile(int) override {}
+  void SaveCurrentDpi(int) override {}
+};
+
 }  // namespace qv
