@@ -13,6 +13,21 @@ Bitmap::Bitmap(int width, int height) {
   bits_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
 }
 
+Bitmap Bitmap::Unfilled(int width, int height) {
+  Bitmap b;
+  if (width <= 0 || height <= 0) return b;
+  b.width_ = width;
+  b.height_ = height;
+  b.stride_ = StrideFor(width);
+  b.bits_.resize(static_cast<std::size_t>(b.stride_) * static_cast<std::size_t>(height));
+  const std::size_t used = static_cast<std::size_t>(width) * 3;
+  const std::size_t padding = static_cast<std::size_t>(b.stride_) - used;
+  if (padding != 0) {
+    for (int y = 0; y < height; ++y) std::memset(b.Row(y) + used, 0, padding);
+  }
+  return b;
+}
+
 Colour Bitmap::Pixel(int x, int y) const {
   const std::uint8_t* p = Row(y) + x * 3;
   return static_cast<Colour>(p[2]) | static_cast<Colour>(p[1]) << 8 |

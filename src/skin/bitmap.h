@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/pixel_types.h"
@@ -13,11 +16,35 @@ namespace qv {
 // 0x00BBGGRR: red in the low byte.
 using Colour = std::uint32_t;
 
+// Leaves the bytes of a resized vector as the heap gives them: a decoder writes every pixel
+// anyway, and zeroing megabytes first doubles the cost of reading a skin.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  DefaultInitAllocator() = default;
+  template <class U>
+  DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class Bitmap {
  public:
   Bitmap() = default;
   // Black picture; non-positive sizes give an empty one.
   Bitmap(int width, int height);
+  // For a writer that fills every pixel itself: only the row padding is zeroed, so that
+  // whole pictures still compare equal byte for byte.
+  [[nodiscard]] static Bitmap Unfilled(int width, int height);
 
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }
@@ -47,7 +74,7 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;
-  std::vector<std::uint8_t> bits_;
+  std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> bits_;
 };
 
 // Copies `rect` of `from` to the same place in `to`, clipped to both pictures.

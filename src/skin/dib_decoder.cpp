@@ -198,7 +198,7 @@ Colour Dib::ColourOf(std::uint32_t value) const {
 }
 
 Bitmap Dib::ToBitmap() const {
-  Bitmap out(width_, height_);
+  Bitmap out = Bitmap::Unfilled(width_, height_);
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* src = Row(y);
     std::uint8_t* dst = out.Row(y);

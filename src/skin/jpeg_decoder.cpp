@@ -37,7 +37,7 @@ bool Decode(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& data,
   info.do_fancy_upsampling = TRUE;
   info.do_block_smoothing = TRUE;
   if (!jpeg_start_decompress(&info)) return false;
-  out = Bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  out = Bitmap::Unfilled(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = out.Row(static_cast<int>(info.output_scanline));
     if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;

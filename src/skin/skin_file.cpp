@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "shell/ini_file.h"
 #include "skin/skin_image.h"
@@ -79,13 +82,37 @@ void Report(std::vector<SkinProblem>* problems, std::string text, bool fatal = f
   if (problems) problems->push_back({std::move(text), fatal});
 }
 
-std::optional<Bitmap> LoadStateImage(const std::filesystem::path& folder, const IniFile& ini,
-                                     std::string_view key, std::vector<SkinProblem>* problems) {
-  const std::string value = ini.GetString("SCREEN", key, "");
-  if (value.empty()) return std::nullopt;
-  auto image = LoadSkinImage(SkinFilePath(folder, value));
-  if (!image) Report(problems, std::string(key) + " image missing or undecodable: " + value);
-  return image;
+constexpr std::array<std::string_view, 4> kStateKeys = {"Normal", "Over", "Down", "Disable"};
+
+// The four full-window pictures dominate the time to read a skin; decoding is pure
+// computation on private data, so they are decoded side by side and joined here. Problems
+// are reported afterwards, in the fixed order of the keys.
+std::array<std::optional<Bitmap>, 4> LoadStateImages(const std::filesystem::path& folder,
+                                                     const IniFile& ini,
+                                                     std::vector<SkinProblem>* problems) {
+  std::array<std::string, 4> names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    names[i] = ini.GetString("SCREEN", kStateKeys[i], "");
+  }
+  const auto load = [&folder](const std::string& name) -> std::optional<Bitmap> {
+    if (name.empty()) return std::nullopt;
+    return LoadSkinImage(SkinFilePath(folder, name));
+  };
+  // Either policy: where no thread can be started the picture is decoded on get().
+  std::array<std::future<std::optional<Bitmap>>, 3> others;
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    others[i] =
+        std::async(std::launch::async | std::launch::deferred, load, std::cref(names[i + 1]));
+  }
+  std::array<std::optional<Bitmap>, 4> images;
+  images[0] = load(names[0]);
+  for (std::size_t i = 0; i < others.size(); ++i) images[i + 1] = others[i].get();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (!names[i].empty() && !images[i]) {
+      Report(problems, std::string(kStateKeys[i]) + " image missing or undecodable: " + names[i]);
+    }
+  }
+  return images;
 }
 
 void LoadThumbs(const std::filesystem::path& folder, SkinImages& images,
@@ -188,10 +215,11 @@ std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& 
 
   SkinDescription skin;
   skin.maskPath = SkinFilePath(folder, ini->GetString("SCREEN", "Mask", ""));
-  skin.images.normal = LoadStateImage(folder, *ini, "Normal", problems);
-  skin.images.over = LoadStateImage(folder, *ini, "Over", problems);
-  skin.images.down = LoadStateImage(folder, *ini, "Down", problems);
-  skin.images.disable = LoadStateImage(folder, *ini, "Disable", problems);
+  auto states = LoadStateImages(folder, *ini, problems);
+  skin.images.normal = std::move(states[0]);
+  skin.images.over = std::move(states[1]);
+  skin.images.down = std::move(states[2]);
+  skin.images.disable = std::move(states[3]);
   if (!skin.images.normal) {
     Report(problems, "no Normal image: the skin is not created", true);
     return std::nullopt;

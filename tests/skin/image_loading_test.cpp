@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -246,6 +248,49 @@ TEST(SkinImage, load_brokenJpeg_isAbsentAndProcessSurvives) {
   EXPECT_FALSE(LoadSkinImage(folder.Path() / "cut.jpg"));
   EXPECT_FALSE(LoadSkinImage(folder.Path() / "lying.jpg"));
   EXPECT_FALSE(LoadSkinImage(folder.Path() / "garbage.jpg"));
+}
+
+// Frees blocks of `size` bytes full of 0xA5, so that the next allocations of that size are
+// likely to get dirty memory back from the heap.
+void DirtyHeap(std::size_t size) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 16; ++i) {
+    blocks.push_back(std::malloc(size));
+    std::memset(blocks.back(), 0xA5, size);
+  }
+  for (void* b : blocks) std::free(b);
+}
+
+bool PaddingIsZero(const Bitmap& b) {
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int i = b.Width() * 3; i < b.Stride(); ++i) {
+      if (b.Row(y)[i] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Decoders skip clearing the pixels they write; the row padding must still read as zero,
+// and a new picture must still be black, whatever memory the heap hands out.
+TEST(SkinImage, load_rowsWithPadding_keepThePaddingZero) {
+  SkinFolder folder;
+  for (const int width : {1, 2, 3, 5, 6, 7}) {
+    constexpr int kHeight = 3;
+    const std::size_t bytes = static_cast<std::size_t>(Bitmap::StrideFor(width)) * kHeight;
+    folder.WriteBmp("p.bmp", FourColours(width, kHeight));
+    ASSERT_TRUE(test::WriteBytes(folder.Path() / "p.jpg", CompressJpeg(width, kHeight, 0xFFFFFF)));
+    for (const char* name : {"p.bmp", "p.jpg"}) {
+      DirtyHeap(bytes);
+      const auto picture = LoadSkinImage(folder.Path() / name);
+      ASSERT_TRUE(picture) << name << " " << width;
+      EXPECT_TRUE(PaddingIsZero(*picture)) << name << " " << width;
+    }
+    DirtyHeap(bytes);
+    const Bitmap black(width, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int i = 0; i < black.Stride(); ++i) ASSERT_EQ(black.Row(y)[i], 0) << width;
+    }
+  }
 }
 
 TEST(SkinImage, load_upperCaseJpgName_isReadAsBitmap) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "skin/skin_file.h"
 #include "skin/skin_harness.h"
@@ -129,6 +131,34 @@ TEST(SkinFile, read_missingDescriptionOrNormal_createsNoSkin) {
   folder.Write("broken.ini", "[SCREEN]\nNormal=broken.jpg\n");
   folder.Write("broken.jpg", "not a picture");
   EXPECT_FALSE(ReadSkinDescription(folder.Path(), "broken.ini"));
+}
+
+TEST(SkinFile, read_eachStatePictureInItsPlaceAndProblemsInKeyOrder) {
+  SkinFolder folder;
+  folder.WriteBmp("n.bmp", BmpImage::Filled(4, 4, 0x0000A1));
+  folder.WriteBmp("o.bmp", BmpImage::Filled(4, 4, 0x0000A2));
+  folder.WriteBmp("d.bmp", BmpImage::Filled(4, 4, 0x0000A3));
+  folder.Write("broken.jpg", "not a picture");
+  folder.Write("all.ini", "[SCREEN]\nNormal=n.bmp\nOver=o.bmp\nDown=d.bmp\nDisable=n.bmp\n");
+  folder.Write("some.ini", "[SCREEN]\nNormal=n.bmp\nOver=gone.bmp\nDisable=broken.jpg\n");
+  const auto all = ReadSkinDescription(folder.Path(), "all.ini");
+  ASSERT_TRUE(all);
+  const SkinImages& i = all->images;
+  ASSERT_TRUE(i.normal && i.over && i.down && i.disable);
+  EXPECT_EQ(i.normal->Pixel(0, 0), 0x0000A1u);
+  EXPECT_EQ(i.over->Pixel(0, 0), 0x0000A2u);
+  EXPECT_EQ(i.down->Pixel(0, 0), 0x0000A3u);
+  EXPECT_EQ(i.disable->Pixel(0, 0), 0x0000A1u);
+
+  std::vector<SkinProblem> problems;
+  const auto some = ReadSkinDescription(folder.Path(), "some.ini", &problems);
+  ASSERT_TRUE(some);
+  EXPECT_FALSE(some->images.over);
+  EXPECT_FALSE(some->images.down);
+  EXPECT_FALSE(some->images.disable);
+  ASSERT_GE(problems.size(), 2u);
+  EXPECT_EQ(problems[0].text, "Over image missing or undecodable: gone.bmp");
+  EXPECT_EQ(problems[1].text, "Disable image missing or undecodable: broken.jpg");
 }
 
 TEST(SkinFile, read_thumbsWithTheirKeyPixels) {
