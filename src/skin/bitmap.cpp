@@ -28,6 +28,23 @@ Bitmap Bitmap::Unfilled(int width, int height) {
   return b;
 }
 
+Bitmap::Bitmap(const Bitmap& other) {
+  *this = other;
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+  if (this == &other) return *this;
+  // Emptied first, so that growing moves no old bytes; a buffer as large is reused.
+  width_ = height_ = stride_ = 0;
+  bits_.clear();
+  bits_.resize(other.bits_.size());
+  if (!bits_.empty()) std::memcpy(bits_.data(), other.bits_.data(), bits_.size());
+  width_ = other.width_;
+  height_ = other.height_;
+  stride_ = other.stride_;
+  return *this;
+}
+
 Colour Bitmap::Pixel(int x, int y) const {
   const std::uint8_t* p = Row(y) + x * 3;
   return static_cast<Colour>(p[2]) | static_cast<Colour>(p[1]) << 8 |

@@ -45,6 +45,13 @@ class Bitmap {
   // For a writer that fills every pixel itself: only the row padding is zeroed, so that
   // whole pictures still compare equal byte for byte.
   [[nodiscard]] static Bitmap Unfilled(int width, int height);
+  // One block copy: the vector's own copy would construct the pixels byte by byte through the
+  // allocator above.
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&&) noexcept = default;
+  Bitmap& operator=(Bitmap&&) noexcept = default;
+  ~Bitmap() = default;
 
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }

@@ -293,6 +293,38 @@ TEST(SkinImage, load_rowsWithPadding_keepThePaddingZero) {
   }
 }
 
+Bitmap Numbered(int w, int h, int seed) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, static_cast<Colour>(seed * 0x10101 + x + 16 * y));
+  }
+  return b;
+}
+
+void ExpectSameBytes(const Bitmap& a, const Bitmap& b) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  ASSERT_EQ(a.Stride(), b.Stride());
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int i = 0; i < a.Stride(); ++i) ASSERT_EQ(a.Row(y)[i], b.Row(y)[i]) << y << " " << i;
+  }
+}
+
+TEST(SkinImage, bitmapCopy_overPicturesOfAnySize_givesTheSameBytes) {
+  const struct {
+    int fromW, fromH, toW, toH;
+  } cases[] = {{3, 2, 5, 4}, {5, 4, 3, 2}, {4, 4, 4, 4}, {3, 2, 0, 0}, {0, 0, 3, 2}};
+  for (const auto& c : cases) {
+    const Bitmap from = Numbered(c.fromW, c.fromH, 1);
+    Bitmap to = Numbered(c.toW, c.toH, 2);
+    to = from;
+    ExpectSameBytes(to, from);
+    const Bitmap constructed(from);
+    ExpectSameBytes(constructed, from);
+    EXPECT_EQ(to.Empty(), from.Empty());
+  }
+}
+
 TEST(SkinImage, load_upperCaseJpgName_isReadAsBitmap) {
   SkinFolder folder;
   ASSERT_TRUE(test::WriteBytes(folder.Path() / "jpeg.JPG", CompressJpeg(8, 8, 0)));
