@@ -1,5 +1,6 @@
 #include "skin/skin.h"
 
+#include <future>
 #include <string>
 
 #include "skin/skin_image.h"
@@ -75,8 +76,13 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
     const bool down = self->platform_.cursor && self->platform_.cursor->PrimaryButtonDown();
     self->SkinMouse(x, y, down, self->owner_.IsForeground());
   });
-  skin->composed_ = *skin->images_.normal;
-  skin->shown_ = skin->composed_;
+  // Both copies of the Normal picture are mostly first touches of fresh pages; made side by
+  // side they take half the time. Either policy: without a thread the copy is made on get().
+  const Bitmap& normal = *skin->images_.normal;
+  auto shown =
+      std::async(std::launch::async | std::launch::deferred, [&normal] { return Bitmap(normal); });
+  skin->composed_ = normal;
+  skin->shown_ = shown.get();
   skin->font_.name = platform.fontName;
   skin->view_->SetPicture(skin->shown_.View());
   skin->view_->Move({left, top});

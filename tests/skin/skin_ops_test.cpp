@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -22,6 +23,17 @@ TEST(SkinOps, create_showsNormalPictureAtItsPlace) {
   EXPECT_EQ(h.View().picture_.width, test::kSkinWidth);
   EXPECT_EQ(h.View().picture_.stride % 4, 0);
   EXPECT_EQ(h.Shown(15, 15), kNormal);
+  // The view shows the skin's own shown picture, a copy of Normal as is the composed one.
+  const Bitmap& normal = *h.Skin().Images().normal;
+  for (const Bitmap* copy : {&h.Skin().ShownImage(), &h.Skin().ComposedImage()}) {
+    ASSERT_EQ(copy->Height(), normal.Height());
+    ASSERT_EQ(copy->Stride(), normal.Stride());
+    EXPECT_NE(copy->Row(0), normal.Row(0));
+    for (int y = 0; y < normal.Height(); ++y) {
+      ASSERT_TRUE(std::equal(normal.Row(y), normal.Row(y) + normal.Stride(), copy->Row(y))) << y;
+    }
+  }
+  EXPECT_EQ(h.View().picture_.bits, h.Skin().ShownImage().Row(0));
   EXPECT_EQ(h.Skin().SkinFont().name, "Arial");
   EXPECT_EQ(h.Skin().SkinFont().sizePt, 8);
 }
