@@ -2,6 +2,8 @@
 
 #include <future>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "skin/skin_image.h"
 
@@ -330,8 +332,18 @@ void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path&
   if (!c) return;
   const PixelRect dest = c->MainPart.rect;
   const PixelPoint origin = keepOffset ? PixelPoint{dest.left, dest.top} : PixelPoint{};
+  // Callers often name one file for several states: each file is decoded once.
+  std::vector<std::pair<std::string_view, std::optional<Bitmap>>> decoded;
+  decoded.reserve(4);
+  const auto load = [&](std::string_view file) -> const std::optional<Bitmap>& {
+    for (const auto& [seen, picture] : decoded) {
+      if (seen == file) return picture;
+    }
+    decoded.emplace_back(file, LoadSkinImage(SkinFilePath(folder, file)));
+    return decoded.back().second;
+  };
   const auto copyInto = [&](std::optional<Bitmap>& state, std::string_view file) {
-    auto picture = LoadSkinImage(SkinFilePath(folder, file));
+    const std::optional<Bitmap>& picture = load(file);
     if (!picture || !state) return false;
     BlitRect(*picture, origin, *state, dest);
     return true;

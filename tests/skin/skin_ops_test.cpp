@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "skin/skin_harness.h"
 
@@ -175,6 +176,22 @@ TEST(SkinOps, loadButtonImages_copiesPicturesIntoStateImages) {
   // The disabled look falls back to the Normal picture's file.
   h.Skin().SetButtonEnabled("Img", false);
   EXPECT_EQ(h.Shown(25, 15), 0x0000AAu);
+}
+
+TEST(SkinOps, loadButtonImages_eachStateFromItsOwnFile) {
+  SkinHarness h({"Img,20,10,30,20"});
+  const std::array<std::pair<const char*, Colour>, 4> files = {
+      {{"n.bmp", 0x0000A1}, {"o.bmp", 0x0000A2}, {"d.bmp", 0x0000A3}, {"x.bmp", 0x0000A4}}};
+  for (const auto& [file, colour] : files) {
+    h.folder.WriteBmp(file, test::BmpImage::Filled(200, 100, colour));
+  }
+  h.Skin().LoadButtonImages("Img", h.folder.Path(), "n.bmp", "o.bmp", "d.bmp", "x.bmp", true);
+  const SkinImages& i = h.Skin().Images();
+  EXPECT_EQ(i.normal->Pixel(25, 15), 0x0000A1u);
+  EXPECT_EQ(i.over->Pixel(25, 15), 0x0000A2u);
+  EXPECT_EQ(i.down->Pixel(25, 15), 0x0000A3u);
+  EXPECT_EQ(i.disable->Pixel(25, 15), 0x0000A4u);
+  EXPECT_EQ(i.over->Pixel(5, 5), kOver);
 }
 
 TEST(SkinOps, placeSkinWindow_centresClampsAndShapes) {
