@@ -2,8 +2,10 @@
 
 #include "pages/main_pages.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/text_renderer.h"
 
@@ -36,6 +38,10 @@ void SetSensitivityCaption(TSkin& skin, std::string_view name) {
   skin.SetCaption(name, u"", kAlignLeft, 10, kWhite, kFontBold, true, false, true);
 }
 
+std::string_view PageSkinFile(const PageInfo& info, int deviceType) {
+  return deviceType == kDeviceVariantTwo ? info.skinFile1 : info.skinFile;
+}
+
 }  // namespace
 
 const std::array<PageInfo, kPageCount>& Pages() {
@@ -66,10 +72,43 @@ void MainPages::MainSkinsMouseLeave() {
   }
 }
 
+void MainPages::ReadAhead(int deviceType) {
+  std::vector<std::string_view> files{kMainSkinFile};
+  for (const PageInfo& info : kPageTable) files.push_back(PageSkinFile(info, deviceType));
+  for (std::string_view file : files) {
+    const bool known = std::any_of(readAhead_.begin(), readAhead_.end(),
+                                   [file](const auto& entry) { return entry.first == file; });
+    if (file.empty() || known) continue;
+    // Either policy: without a thread of its own the file is read when it is taken.
+    readAhead_.emplace_back(std::string(file),
+                            std::async(std::launch::async | std::launch::deferred,
+                                       [folder = skinFolder_, name = std::string(file)] {
+                                         return ReadSkinDescription(folder, name);
+                                       }));
+  }
+}
+
+std::unique_ptr<TSkin> MainPages::MakeSkin(std::string_view file, SkinClickHandler handler,
+                                           PixelPoint at) {
+  for (auto it = readAhead_.begin(); it != readAhead_.end(); ++it) {
+    if (it->first != file) continue;
+    auto description = it->second.get();
+    readAhead_.erase(it);
+    return TSkin::CreateSkin(platform_, std::move(description), owner_, std::move(handler), at.x,
+                             at.y);
+  }
+  return TSkin::CreateSkin(platform_, skinFolder_, file, owner_, std::move(handler), at.x, at.y);
+}
+
 bool MainPages::BuildPages(int deviceType, const PageHooks& hooks) {
   DestroyMainSkins();
-  mainSkin_ =
-      TSkin::CreateSkin(platform_, skinFolder_, kMainSkinFile, owner_, hooks.mainClick, 0, 0);
+  const bool built = BuildSkins(deviceType, hooks);
+  readAhead_.clear();
+  return built;
+}
+
+bool MainPages::BuildSkins(int deviceType, const PageHooks& hooks) {
+  mainSkin_ = MakeSkin(kMainSkinFile, hooks.mainClick, {0, 0});
   if (!mainSkin_) return false;
   mainSkin_->PlaceSkinWindow(PixelRect{}, false, kWhite);
   if (!CreatePages(deviceType, hooks)) return false;
@@ -89,10 +128,9 @@ bool MainPages::CreatePages(int deviceType, const PageHooks& hooks) {
   mainSkin_->SetButtonVisible("Page position", false);
   for (int i = 0; i < kPageCount; ++i) {
     const PageInfo& info = kPageTable[static_cast<std::size_t>(i)];
-    const std::string_view file = deviceType == kDeviceVariantTwo ? info.skinFile1 : info.skinFile;
+    const std::string_view file = PageSkinFile(info, deviceType);
     if (file.empty()) continue;
-    auto page = TSkin::CreateSkin(platform_, skinFolder_, file, owner_,
-                                  hooks.pageClick[static_cast<std::size_t>(i)], origin.x, origin.y);
+    auto page = MakeSkin(file, hooks.pageClick[static_cast<std::size_t>(i)], origin);
     if (!page) return false;
     pageSkins_[static_cast<std::size_t>(i)] = std::move(page);
   }

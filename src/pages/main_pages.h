@@ -5,8 +5,13 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/top_level_window.h"
 #include "skin/skin.h"
@@ -51,6 +56,10 @@ class MainPages {
 
   // Builds the MainSkin and its pages from the skin folder; true when the MainSkin exists.
   [[nodiscard]] bool BuildPages(int deviceType, const PageHooks& hooks);
+  // Starts reading the skin files that BuildPages(deviceType) needs on threads of their own,
+  // so that start-up can go on meanwhile. BuildPages takes what was read ahead and reads the
+  // rest itself; what it does not take is dropped.
+  void ReadAhead(int deviceType);
   void DestroyMainSkins();
   // No control of any of the main window's skins stays hovered, pressed or dragged.
   void MainSkinsMouseLeave();
@@ -67,7 +76,10 @@ class MainPages {
   [[nodiscard]] const std::string& FontName() const { return platform_.fontName; }
 
  private:
+  [[nodiscard]] bool BuildSkins(int deviceType, const PageHooks& hooks);
   [[nodiscard]] bool CreatePages(int deviceType, const PageHooks& hooks);
+  [[nodiscard]] std::unique_ptr<TSkin> MakeSkin(std::string_view file, SkinClickHandler handler,
+                                                PixelPoint at);
   void SetUpButtonsPage(TSkin& page, const PageHooks& hooks);
   void SetUpSensitivityPage(TSkin& page);
   void SetUpHelpPage(TSkin& page, int deviceType);
@@ -80,6 +92,7 @@ class MainPages {
   std::unique_ptr<TSkin> mainSkin_;
   std::array<std::unique_ptr<TSkin>, kPageCount> pageSkins_;
   int currentPage_ = 0;
+  std::vector<std::pair<std::string, std::future<std::optional<SkinDescription>>>> readAhead_;
 };
 
 }  // namespace qv

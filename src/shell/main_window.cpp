@@ -112,6 +112,7 @@ bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
   p_.window.SetTitle("");
   const StartupPorts ports{p_.loop, p_.instance, p_.messageBox, options.diagnostic};
   const StartupSteps steps{
+      .readSkinsAhead = [this] { pages_.ReadAhead(settings_.deviceType); },
       .setupUiFont =
           [this] {
             if (auto face =

@@ -37,6 +37,8 @@ struct StartupPorts {
 // What a copy that runs on does before it says so: the UI font, the profiles, the pages.
 // `buildPages` false means no usable skin. `ready` runs once everything is built.
 struct StartupSteps {
+  // Starts reading the skins in the background while the font and profiles are set up.
+  std::function<void()> readSkinsAhead;
   std::function<void()> setupUiFont;
   std::function<void()> loadProfiles;
   std::function<bool()> buildPages;

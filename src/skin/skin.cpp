@@ -59,7 +59,14 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
                                          const std::filesystem::path& folder, std::string_view file,
                                          TopLevelWindow& owner, SkinClickHandler handler, int left,
                                          int top) {
-  auto description = ReadSkinDescription(folder, file);
+  return CreateSkin(platform, ReadSkinDescription(folder, file), owner, std::move(handler), left,
+                    top);
+}
+
+std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
+                                         std::optional<SkinDescription> description,
+                                         TopLevelWindow& owner, SkinClickHandler handler, int left,
+                                         int top) {
   if (!description) return nullptr;
   std::unique_ptr<TSkin> skin(new TSkin(platform, owner));
   skin->images_ = std::move(description->images);

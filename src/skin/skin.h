@@ -55,6 +55,12 @@ class TSkin {
   [[nodiscard]] static std::unique_ptr<TSkin> CreateSkin(
       const SkinPlatform& platform, const std::filesystem::path& folder, std::string_view file,
       TopLevelWindow& owner, SkinClickHandler handler, int left, int top);
+  // The same from a description read beforehand; none without one.
+  [[nodiscard]] static std::unique_ptr<TSkin> CreateSkin(const SkinPlatform& platform,
+                                                         std::optional<SkinDescription> description,
+                                                         TopLevelWindow& owner,
+                                                         SkinClickHandler handler, int left,
+                                                         int top);
   ~TSkin();
   TSkin(const TSkin&) = delete;
   TSkin& operator=(const TSkin&) = delete;

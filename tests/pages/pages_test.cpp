@@ -191,6 +191,22 @@ TEST_F(PagesTest, buildPages_edgesOfTheSkin) {
   EXPECT_EQ(pages.MainSkin(), nullptr);
 }
 
+TEST_F(PagesTest, readAhead_servesTheNextBuildOnlyAndOnlyItsOwnFiles) {
+  pages.ReadAhead(0);
+  ASSERT_TRUE(Build());
+  EXPECT_NE(pages.PageSkin(kPageHelp)->FindButton("Online"), nullptr);
+  EXPECT_FALSE(Control("Page position").Visible);
+  // Later builds read the files as they are then.
+  WriteSkin(folder, "skin_config.ini", {"Profile1", "BUTTON_OK"}, "main.bmp");
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(pages.PageSkin(kPageButtons), nullptr);
+  // Read ahead for the other variant: this variant's Buttons page is read when built.
+  WriteSkin(folder, "skin_config.ini", kMainControls, "main.bmp");
+  pages.ReadAhead(1);
+  ASSERT_TRUE(Build(0));
+  EXPECT_NE(pages.PageSkin(kPageButtons)->FindButton("BtnExt1"), nullptr);
+}
+
 TEST_F(PagesTest, selectProfileAndShowPage_followTheClickedControls) {
   ASSERT_TRUE(Build());
   ClickMain("Sensitivity");

@@ -37,6 +37,7 @@ class StartupCheckTest : public ::testing::Test {
     const StartupPorts ports{clock, instance, messageBox,
                              [this](const std::string& line) { diagnostics.push_back(line); }};
     const StartupSteps steps{
+        .readSkinsAhead = [this] { calls.push_back("read ahead"); },
         .setupUiFont = [this] { calls.push_back("font"); },
         .loadProfiles = [this] { calls.push_back("profiles"); },
         .buildPages =
@@ -62,7 +63,8 @@ class StartupCheckTest : public ::testing::Test {
 
 TEST_F(StartupCheckTest, firstStart_buildsEverythingThenBecomesFindable) {
   EXPECT_TRUE(Run({}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"font", "profiles", "pages", "ready after listen"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"read ahead", "font", "profiles", "pages",
+                                             "ready after listen"}));
   EXPECT_FALSE(clock.Terminating());
   EXPECT_TRUE(instance.sent.empty());
 }
