@@ -1,13 +1,14 @@
 #pragma once
-// The platform's plain message box, for the message that comes before any skin exists.
+// The platform's plain message box, for the message that comes before any skin exists. Not
+// called MessageBox: that name is a macro of the Windows headers.
 
 #include <string>
 
 namespace qv {
 
-class MessageBox {
+class PlainMessageBox {
  public:
-  virtual ~MessageBox() = default;
+  virtual ~PlainMessageBox() = default;
 
   // Shows the text with an OK button and waits until it is closed.
   virtual void Show(const std::string& text) = 0;

@@ -49,7 +49,7 @@ struct MainWindowPorts {
   Shell& shell;
   Cursor& cursor;
   TextRenderer& text;
-  MessageBox& messageBox;
+  PlainMessageBox& messageBox;
   InstanceChannel& instance;
   HidController& hid;
 };

@@ -29,7 +29,7 @@ struct StartupOptions {
 struct StartupPorts {
   EventLoop& loop;
   InstanceChannel& instance;
-  MessageBox& messageBox;
+  PlainMessageBox& messageBox;
   // The line a second start writes about its wait for the running copy.
   std::function<void(const std::string&)> diagnostic;
 };

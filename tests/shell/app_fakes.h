@@ -210,7 +210,7 @@ class FakeShell final : public Shell {
   std::vector<std::string> opened;
 };
 
-class FakeMessageBox final : public MessageBox {
+class FakeMessageBox final : public PlainMessageBox {
  public:
   void Show(const std::string& text) override { shown.push_back(text); }
   std::vector<std::string> shown;

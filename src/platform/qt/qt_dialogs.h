@@ -34,7 +34,7 @@ class QtFileDialogs final : public FileDialogs {
   QWidget* parent_;
 };
 
-class QtMessageBox final : public MessageBox {
+class QtMessageBox final : public PlainMessageBox {
  public:
   void Show(const std::string& text) override;
 };
