@@ -276,8 +276,8 @@ std::optional<PlanInput> PlanProfile(const Context& context, const DeviceOptions
 
 int Plan(const Context& context, Args args) {
   int exit = kExitOk;
-  const auto o = ReadCommandLine(context, "plan", args, {.profile = true, .again = true},
-                                 kPlanHelp, exit);
+  const auto o =
+      ReadCommandLine(context, "plan", args, {.profile = true, .again = true}, kPlanHelp, exit);
   if (!o) return exit;
   auto input = PlanProfile(context, *o);
   if (!input) return kExitFailure;

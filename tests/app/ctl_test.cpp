@@ -33,8 +33,9 @@ class Ctl : public ::testing::Test {
 
   // The tool with an empty data folder unless the test puts files there.
   CtlRun RunCtl(const std::string& args) {
-    return test::RunTool("QV217R_DATA_DIR='" + data_.string() + "' LANG=C '" QV_CTL_PATH "' " + args,
-                         root_ / "stderr");
+    return test::RunTool(
+        "QV217R_DATA_DIR='" + data_.string() + "' LANG=C '" QV_CTL_PATH "' " + args,
+        root_ / "stderr");
   }
   std::string Config() const { return "--config-dir '" + settings_.string() + "' "; }
   std::filesystem::path Slot(int n) const {

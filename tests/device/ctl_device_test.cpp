@@ -27,8 +27,9 @@ class CtlDevice : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
 
   CtlRun Run(const std::string& args) const {
-    return test::RunTool("QV217R_DATA_DIR='" + (root_ / "data").string() + "' '" QV_CTL_PATH
-                         "' --config-dir '" + (root_ / "settings").string() + "' " + args,
+    return test::RunTool("QV217R_DATA_DIR='" + (root_ / "data").string() +
+                             "' '" QV_CTL_PATH "' --config-dir '" + (root_ / "settings").string() +
+                             "' " + args,
                          root_ / "stderr");
   }
   static std::string Read(const std::filesystem::path& path) { return test::ReadWholeFile(path); }

@@ -207,14 +207,24 @@ TEST(LanguageSelection, system_language_and_index_choose_the_tables) {
     int systemTable;
     int currentTable;
   } cases[] = {
-      {1030, -1, 6, 6},                                        // Danish system follows the system
-      {2052, -1, 1, 0},                                        // Chinese tables are not offered
-      {1028, -1, 2, 0}, {3076, -1, 2, 0},   {2052, 1, 1, 0},   // 1 and 2 behave like -1
-      {1031, 1, 3, 3},  {1031, 2, 3, 3},    {3079, -1, 0, 0},  // German (Austria) is not German
-                                                               // (Germany)
-      {1031, 0, 3, 0},  // an explicit choice wins over the system
-      {1033, 3, 0, 3},  {1028, 19, 2, 19},  {1031, 20, 3, 3},  // out of range behaves like -1
-      {1031, -7, 3, 3}, {2070, -1, 15, 15}, {1046, -1, 15, 15}, {2057, -1, 9, 9}, {0, -1, 0, 0},
+      {1030, -1, 6, 6},  // Danish system follows the system
+      {2052, -1, 1, 0},  // Chinese tables are not offered
+      {1028, -1, 2, 0},
+      {3076, -1, 2, 0},
+      {2052, 1, 1, 0},  // 1 and 2 behave like -1
+      {1031, 1, 3, 3},
+      {1031, 2, 3, 3},
+      {3079, -1, 0, 0},  // German (Austria) is not German
+                         // (Germany)
+      {1031, 0, 3, 0},   // an explicit choice wins over the system
+      {1033, 3, 0, 3},
+      {1028, 19, 2, 19},
+      {1031, 20, 3, 3},  // out of range behaves like -1
+      {1031, -7, 3, 3},
+      {2070, -1, 15, 15},
+      {1046, -1, 15, 15},
+      {2057, -1, 9, 9},
+      {0, -1, 0, 0},
   };
   for (const auto& c : cases) {
     const LanguageSelection selection = SelectLanguageTables(c.systemLanguageId, c.languageIndex);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 #include "skin/skin_fakes.h"
 #include "support/tool_run.h"
 
@@ -14,8 +13,9 @@ namespace {
 using CtlRun = test::ToolRun;
 
 CtlRun RunCtl(const std::filesystem::path& root, const std::string& args) {
-  return test::RunTool("QV217R_DATA_DIR='" + (root / "data").string() + "' '" QV_CTL_PATH
-                       "' --config-dir '" + (root / "settings").string() + "' " + args,
+  return test::RunTool("QV217R_DATA_DIR='" + (root / "data").string() +
+                           "' '" QV_CTL_PATH "' --config-dir '" + (root / "settings").string() +
+                           "' " + args,
                        root / "stderr");
 }
 

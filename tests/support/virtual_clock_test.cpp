@@ -29,7 +29,10 @@ TEST(VirtualClock, events_run_in_deadline_order_and_restart_rearms) {
   auto fast = clock.CreateTimer();
   slow->SetInterval(100);
   fast->SetInterval(30);
-  slow->SetHandler([&] { order.push_back(100); slow->Stop(); });
+  slow->SetHandler([&] {
+    order.push_back(100);
+    slow->Stop();
+  });
   fast->SetHandler([&] { order.push_back(static_cast<int>(clock.NowMs())); });
   slow->Start();
   fast->Start();
