@@ -16,26 +16,9 @@ done
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 150 199); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdotool search --class Trayer >/dev/null 2>&1 && break; sleep 0.1; done
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$root/tests/e2e/tray_desktop.sh"
+trap tray_desktop_cleanup EXIT
+start_tray_desktop 150 199
 mkdir "$work/nodes"  # an empty folder of hidraw nodes: no receiver
 export QV217R_HIDRAW_DIR=$work/nodes
 

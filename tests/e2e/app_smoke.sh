@@ -12,12 +12,8 @@ done
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/tray_desktop.sh"
+trap tray_desktop_cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -26,34 +22,7 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command to succeed.
-wait_for() {
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# A free display number.
-display=
-for n in $(seq 90 140); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
-done
-[[ -n $display ]] || fail "no free display"
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-wait_for 50 xdotool getdisplaygeometry || fail "Xvfb did not start"
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-  >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 50 xdotool search --class Trayer || fail "trayer did not start"
-
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_tray_desktop 90 140 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
 config=$work/config
 run_app() { "$app" --config-dir "$config" "$@"; }
 

@@ -1,0 +1,41 @@
+# A private X display with a tray host, for the smoke test and the start-up benchmark.
+# Source it; it keeps its processes in the caller's `pids` array and its logs in `$work`, and
+# its cleanup ends them and removes `$work`.
+
+# Waits up to $1 tenths of a second for the command to succeed.
+wait_for() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+tray_desktop_cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# Starts Xvfb on the first free display of FIRST..LAST (callers take ranges of their own, so
+# they can run side by side) and trayer on it; exports DISPLAY and a private XDG_RUNTIME_DIR.
+# Prints why and returns 1 when something does not come up.
+start_tray_desktop() {
+  local n display=
+  for n in $(seq "$1" "$2"); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
+  done
+  [[ -n $display ]] || { echo "no free display"; return 1; }
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  export DISPLAY=$display
+  wait_for 50 xdotool getdisplaygeometry || { echo "Xvfb did not start"; return 1; }
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    >"$work/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for 50 xdotool search --class Trayer || { echo "trayer did not start"; return 1; }
+  export XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
