@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ctl_commands.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "shell/language_tables.h"
 
 namespace qv::ctl {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "profiles/profile_files.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace qv::ctl {
 

@@ -11,7 +11,7 @@
 #include "ctl_commands.h"
 #include "device/device_link.h"
 #include "device/firmware_version.h"
-#include "device/receiver_match.h"
+#include "hid/receiver_match.h"
 #include "device/report_monitor.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/poll_event_loop.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ctl_commands.h"
-#include "dialogs/key_codes.h"
-#include "dialogs/key_identify.h"
+#include "keys/key_codes.h"
+#include "keys/key_identify.h"
 #include "profiles/profile_text.h"
 #include "shell/language_tables.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ctl_commands.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "skin/skin_report.h"
 
 namespace qv::ctl {

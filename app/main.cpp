@@ -32,10 +32,10 @@
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "profiles/profile_files.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "shell/language_tables.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "skin/skin_message.h"
 
 namespace qv {

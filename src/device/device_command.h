@@ -9,14 +9,10 @@
 #include <optional>
 #include <span>
 
+#include "protocol/device_protocol.h"
+
 namespace qv {
 
-inline constexpr std::uint8_t kDeviceReportId = 5;
-inline constexpr std::size_t kDeviceCommandParams = 5;
-// Report id, command byte, five parameters.
-inline constexpr std::size_t kDeviceCommandSize = 7;
-inline constexpr std::size_t kDeviceReportSize = 5;  // data bytes; the id comes apart
-static_assert(kDeviceCommandSize == 1 + 1 + kDeviceCommandParams);
 
 enum class CommandByte : std::uint8_t {
   RateAndLight = 0x31,

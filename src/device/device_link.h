@@ -19,7 +19,7 @@
 #include "device/device_host.h"
 #include "device/light_block.h"
 #include "device/profile_commands.h"
-#include "device/receiver_match.h"
+#include "hid/receiver_match.h"
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
 #include "profiles/profile_record.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "dialogs/device_key_codes.h"
+#include "keys/device_key_codes.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/device_command.h"
-#include "device/receiver_match.h"
+#include "hid/receiver_match.h"
 #include "platform/hid_controller.h"
 
 namespace qv {

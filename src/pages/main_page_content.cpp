@@ -1,6 +1,6 @@
 #include "pages/main_page_content.h"
 
-#include "shell/utf16.h"
+#include "base/utf16.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "profiles/profile_record.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace qv {
 

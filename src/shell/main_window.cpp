@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "shell/button_menu.h"
-#include "shell/utf16.h"
+#include "base/utf16.h"
 #include "skin/skin_message.h"
 
 namespace qv {

@@ -28,7 +28,7 @@
 #include "profiles/profile_files.h"
 #include "shell/language_tables.h"
 #include "shell/popup_menus.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 #include "shell/tray_state.h"
 #include "shell/ui_texts.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "shell/utf16.h"
+#include "base/utf16.h"
 
 namespace qv {
 namespace {

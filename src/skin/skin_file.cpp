@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "skin/skin_image.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "shell/utf16.h"
+#include "base/utf16.h"
 
 namespace qv {
 namespace {

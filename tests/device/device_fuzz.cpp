@@ -6,7 +6,7 @@
 #include <span>
 
 #include "device/device_command.h"
-#include "device/report_descriptor.h"
+#include "hid/report_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

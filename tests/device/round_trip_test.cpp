@@ -6,7 +6,7 @@
 #include <random>
 
 #include "device/profile_commands.h"
-#include "dialogs/device_key_codes.h"
+#include "keys/device_key_codes.h"
 #include "link_fixture.h"
 
 namespace qv::test {

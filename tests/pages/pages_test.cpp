@@ -10,7 +10,7 @@
 #include "pages/main_pages.h"
 #include "profiles/action_templates.h"
 #include "shell/app_fakes.h"
-#include "shell/utf16.h"
+#include "base/utf16.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {

@@ -13,7 +13,7 @@
 #include "profiles/action_templates.h"
 #include "shell/app_fakes.h"
 #include "shell/main_window.h"
-#include "shell/utf16.h"
+#include "base/utf16.h"
 #include "skin/skin_message.h"
 #include "support/virtual_clock.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "skin/dib_decoder.h"
 #include "skin/jpeg_decoder.h"
 #include "skin/skin_file.h"

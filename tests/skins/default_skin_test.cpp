@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "skins/skin_description.h"
 
 namespace qv::test {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 namespace qv::test {
 

@@ -26,7 +26,7 @@
 #include "control_server.h"
 #include "node_fs.h"
 #include "profiles/profile_record.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "virtual_bus.h"
 
 namespace {

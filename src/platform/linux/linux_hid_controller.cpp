@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device/report_descriptor.h"
+#include "hid/report_descriptor.h"
 #include "platform/linux/fd_watch_thread.h"
 #include "platform/linux/folder_node_source.h"
 #include "platform/linux/input_routes.h"

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <utility>
 
-#include "device/receiver_match.h"
-#include "device/report_descriptor.h"
+#include "hid/receiver_match.h"
+#include "hid/report_descriptor.h"
 
 namespace qv {
 

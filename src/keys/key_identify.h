@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/key_codes.h"
+#include "keys/key_codes.h"
 #include "platform/key_names.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "device/report_descriptor.h"
+#include "hid/report_descriptor.h"
 
 #include <algorithm>
 #include <array>

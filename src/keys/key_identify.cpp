@@ -1,4 +1,4 @@
-#include "dialogs/key_identify.h"
+#include "keys/key_identify.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "dialogs/key_codes.h"
+#include "keys/key_codes.h"
 
 #include <gtest/gtest.h>
 

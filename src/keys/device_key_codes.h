@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialogs/key_codes.h"
+#include "keys/key_codes.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "dialogs/device_key_codes.h"
+#include "keys/device_key_codes.h"
 
 namespace qv {
 

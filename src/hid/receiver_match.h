@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/hid_device.h"
+#include "protocol/device_protocol.h"
 
 namespace qv {
 
@@ -13,10 +14,6 @@ struct ReceiverIds {
   std::uint16_t productId = 0;
 };
 
-inline constexpr std::uint16_t kCommandUsagePage = 0xF1F2;
-inline constexpr std::uint16_t kCommandUsage = 0xF1F2;
-inline constexpr std::uint16_t kCommandInputReportLength = 6;   // id and five data bytes
-inline constexpr std::uint16_t kCommandOutputReportLength = 7;  // id and six data bytes
 // Enough room for the value capabilities of any real collection.
 inline constexpr std::size_t kValueCapsBuffer = 512;
 

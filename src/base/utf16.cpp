@@ -1,4 +1,4 @@
-#include "shell/utf16.h"
+#include "base/utf16.h"
 
 #include <cstdint>
 

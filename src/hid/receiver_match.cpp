@@ -1,8 +1,6 @@
-#include "device/receiver_match.h"
+#include "hid/receiver_match.h"
 
 #include <algorithm>
-
-#include "device/device_command.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/folders.h"
-#include "shell/ini_file.h"
+#include "base/folders.h"
+#include "base/ini_file.h"
 
 namespace qv {
 
