@@ -18,6 +18,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/folders.h"
+#include "base/settings.h"
+#include "dialogs/profile_dialog.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/qt/qt_cursor.h"
 #include "platform/qt/qt_dialogs.h"
@@ -25,6 +28,7 @@
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_form_window.h"
 #include "platform/qt/qt_instance_channel.h"
+#include "platform/qt/qt_native_edit.h"
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_shell.h"
@@ -32,10 +36,8 @@
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "profiles/profile_files.h"
-#include "base/folders.h"
 #include "shell/language_tables.h"
 #include "shell/main_window.h"
-#include "base/settings.h"
 #include "skin/skin_message.h"
 
 namespace qv {
@@ -229,7 +231,25 @@ int Run(QApplication& app, const AppOptions& options) {
                                  .mainWindowFont = [&form] { return form.FontName(); },
                              });
   form.AttachMessageBox(&hint);
+  QtFormWindow editWindow;
+  QtNativeEdit nameEdit(editWindow.Window().Widget());
+  QtNativeEdit pathEdit(editWindow.Window().Widget());
+  QtFileDialogs editFileDialogs(editWindow.Window().Widget());
+  TFormEdit profileDialog(FormEditPorts{editWindow, nameEdit, pathEdit, editFileDialogs},
+                          FormEditContext{
+                              .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+                              .skinFolder = folders->SkinFolder(),
+                              .mainWindowBounds = [&window] { return window.Bounds(); },
+                              .mainWindowFont = [&form] { return form.FontName(); },
+                          });
+  form.SetProfileDialog([&profileDialog](const std::u16string& name, const std::u16string& path) {
+    return RunProfileDialog(profileDialog, name, path);
+  });
+  form.SetDialogsClose([&profileDialog] { profileDialog.Close(); });
   loop.Run();
+  // The main window's shut-down must not reach the dialog after it is gone.
+  form.SetDialogsClose({});
+  form.SetProfileDialog({});
   return 0;
 }
 

@@ -15,6 +15,9 @@ struct FileDialogOptions {
   std::string initialFolder;
   // Preselected file; a full path also sets the folder.
   std::string initialFile;
+  // The first filter also shows the files the user may run, whatever their name: programs are
+  // told by their execute permission, not by an extension.
+  bool executablesInFirstFilter = false;
 };
 
 class FileDialogs {

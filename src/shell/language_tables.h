@@ -1,7 +1,7 @@
 #pragma once
 // The twenty language tables, the choice of the table in use and the lookup of every text the
 // user sees. The tables themselves are data files in the lang/ folder of the data folder, one
-// per table, 109 entries each in TextId order (the format is described in data/lang/README).
+// per table, 110 entries each in TextId order (the format is described in data/lang/README).
 
 #include <array>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace qv {
 // Index into a language table.
 using TextId = int;
 
-inline constexpr int kTextCount = 109;
+inline constexpr int kTextCount = 110;
 inline constexpr int kLanguageCount = 20;
 inline constexpr int kOfferedLanguageCount = 18;
 inline constexpr int kEnglishIndex = 0;
@@ -73,7 +73,7 @@ struct LanguageSelection {
 [[nodiscard]] std::uint16_t SystemLanguageIdFromEnvironment();
 
 enum class TableLoad {
-  Complete,  // exactly 109 entries
+  Complete,  // exactly 110 entries
   Missing,   // no file, or not readable: every entry empty
   Short,     // fewer entries: the rest are empty
   Long,      // more entries: the extra ones are ignored
@@ -85,7 +85,7 @@ class LanguageTables {
  public:
   // Reads every table's file from the folder (the lang/ folder of the data folder).
   [[nodiscard]] static LanguageTables Load(const std::filesystem::path& langFolder);
-  // Parses the text of one data file into at most 109 entries.
+  // Parses the text of one data file into at most 110 entries.
   [[nodiscard]] static std::vector<std::string> ParseTable(std::string_view fileText);
 
   // The raw entry, without fallback; empty for an unknown table or id.
@@ -115,7 +115,7 @@ class UiLanguage {
   [[nodiscard]] bool SetLanguage(int index, const LanguageSaver& save);
 
   // The text of the current table, English where that entry is empty (not for the own name
-  // and the font file); empty without a current table or outside 0..108.
+  // and the font file); empty without a current table or outside 0..109.
   [[nodiscard]] std::string UiText(TextId id) const;
 
   [[nodiscard]] int LanguageIndex() const { return languageIndex_; }

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "shell/button_menu.h"
 #include "base/utf16.h"
+#include "shell/button_menu.h"
 #include "skin/skin_message.h"
 
 namespace qv {
@@ -39,7 +39,18 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
           .supportAddress = settings.supportAddress,
           .openOptions = openOptions_,
           .saveOptions = saveOptions_,
-      }) {
+      }),
+      buttons_(ButtonAssignmentContext{.pages = pages_,
+                                       .content = content_,
+                                       .profiles = profiles,
+                                       .window = *this,
+                                       .menu = *this}),
+      sensitivity_(pages_, profiles) {
+  content_.SetButtonsPageHandler([this](TSkin& s, TSkinButton& c) { buttons_.Click(s, c); });
+  content_.SetSensitivityPageHandler(
+      [this](TSkin& s, TSkinButton& c) { sensitivity_.Click(s, c); });
+  content_.SetSensitivityRefresh([this] { sensitivity_.RefreshAll(); },
+                                 [this] { sensitivity_.RefreshLevelDisplay(); });
   // 1. The window and its components; centred until the skin gives it its size.
   p_.window.SetTitle(kInitialCaption);
   const PixelSize screen = p_.window.ScreenSize();
@@ -148,7 +159,9 @@ bool TForm1::BuildPages() {
     return WireMenuItems(
         buttonMenu_, kMenuRoot,
         [this](const MenuNode& entry) {
-          if (assign_) assign_(entry);
+          if (const ActionTemplate* chosen = EntryTemplate(entry)) {
+            (void)buttons_.Assign(buttonMenu_.tag, *chosen);
+          }
         },
         true, sizing_);
   };
@@ -350,6 +363,17 @@ void TForm1::SaveCurrentDpi(int level) {
 
 void TForm1::MinimizeApplication() {
   p_.window.Minimize();
+}
+
+void TForm1::ShowDpiEntries(const DpiEntries& entries) {
+  buttonMenu_.SetVisible("DpiCycle", entries.cycle);
+  buttonMenu_.SetVisible("DpiInc", entries.increase);
+  buttonMenu_.SetVisible("DpiDec", entries.decrease);
+}
+
+void TForm1::OpenButtonMenu(int button, TSkin& page, const PixelRect& control) {
+  buttonMenu_.tag = button;
+  (void)PopupMenuAtControl(buttonMenu_, page, control, false);
 }
 
 void TForm1::PopupLanguageMenu(TSkin& mainSkin, const PixelRect& control) {

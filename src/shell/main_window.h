@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "base/settings.h"
 #include "device/device_link.h"
+#include "pages/button_assignment.h"
 #include "pages/dispatcher.h"
 #include "pages/main_page_content.h"
 #include "pages/main_pages.h"
+#include "pages/sensitivity_page.h"
 #include "platform/cursor.h"
 #include "platform/event_loop.h"
 #include "platform/file_dialogs.h"
@@ -28,7 +31,6 @@
 #include "profiles/profile_files.h"
 #include "shell/language_tables.h"
 #include "shell/popup_menus.h"
-#include "base/settings.h"
 #include "shell/startup.h"
 #include "shell/tray_state.h"
 #include "shell/ui_texts.h"
@@ -67,7 +69,7 @@ inline constexpr const char* kInitialCaption = "QV217R KELVRA Wireless Gaming Mo
 inline constexpr int kInitialWidth = 1160;
 inline constexpr int kInitialHeight = 696;
 
-class TForm1 final : public DeviceHost, public MainWindowCommands {
+class TForm1 final : public DeviceHost, public MainWindowCommands, public ButtonMenuHost {
  public:
   TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& profiles,
          UiLanguage& language, const MainWindowOptions& options);
@@ -114,6 +116,10 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   [[nodiscard]] std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(
       const std::u16string& name, const std::u16string& path) override;
 
+  // ButtonMenuHost
+  void ShowDpiEntries(const DpiEntries& entries) override;
+  void OpenButtonMenu(int button, TSkin& page, const PixelRect& control) override;
+
   void RefreshUiTexts();
   // Opens one of the window's menus beside or below a control of one of its skins.
   bool PopupMenuAtControl(MenuTree& menu, TSkin& skin, const PixelRect& control, bool toRight);
@@ -125,8 +131,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   }
   // Closes the setup window and the profile dialog when the main window closes.
   void SetDialogsClose(std::function<void()> close) { closeDialogs_ = std::move(close); }
-  // The button menu's choice, for the button assignment.
-  void SetAssignHandler(MenuClickHandler assign) { assign_ = std::move(assign); }
+  // The setup window, for the button functions that are set in a dialog.
+  void SetSetupWindow(OpenSetupWindowFn open) { buttons_.SetSetupWindow(std::move(open)); }
   void SetProfileDialog(std::function<std::optional<std::pair<std::u16string, std::u16string>>(
                             const std::u16string&, const std::u16string&)>
                             dialog) {
@@ -136,6 +142,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   [[nodiscard]] MainPages& Pages() { return pages_; }
   [[nodiscard]] MainPageContent& Content() { return content_; }
   [[nodiscard]] MainDispatcher& Dispatcher() { return dispatcher_; }
+  [[nodiscard]] ButtonAssignment& Buttons() { return buttons_; }
+  [[nodiscard]] SensitivityPage& Sensitivity() { return sensitivity_; }
   [[nodiscard]] DeviceLink& Link() { return *link_; }
   [[nodiscard]] MenuTree& TrayMenu() { return trayMenu_; }
   [[nodiscard]] MenuTree& LanguageMenu() { return languageMenu_; }
@@ -167,6 +175,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   MainPages pages_;
   MainPageContent content_;
   MainDispatcher dispatcher_;
+  ButtonAssignment buttons_;
+  SensitivityPage sensitivity_;
   std::unique_ptr<DeviceLink> link_;
   UiFont uiFont_;
   TrayImages trayImages_;
@@ -179,7 +189,6 @@ class TForm1 final : public DeviceHost, public MainWindowCommands {
   bool trayHost_ = true;
   bool hideOnFirstArrival_ = false;
   bool arrived_ = false;
-  MenuClickHandler assign_;
   std::function<void()> closeDialogs_;
   std::function<void()> stopCapture_;
   std::function<void(const ProfileRecord&)> applyPointer_;

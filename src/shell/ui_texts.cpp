@@ -88,7 +88,7 @@ constexpr std::array<ControlText, 12> kSensitivityTexts = {{
     {"Caption Pointer Speed", 102},
     {"Caption Scroll speed", 104},
     {"Caption Double Click Speed", 105},
-    {"Radio one page", 105},
+    {"Radio one page", 109},
     {"Caption Scroll speed slow", 107},
     {"Caption Pointer Speed slow", 107},
     {"Caption Double Click Speed slow", 107},

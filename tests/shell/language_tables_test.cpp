@@ -56,7 +56,7 @@ class LangFolder : public ::testing::Test {
 
 // --- The shipped data files ---
 
-TEST(LanguageData, files_hold_exactly_109_entries) {
+TEST(LanguageData, files_hold_exactly_110_entries) {
   for (const LanguageInfo& language : AllLanguages()) {
     SCOPED_TRACE(std::string(language.fileName));
     const std::string text = ReadFile(kLangFolder / language.fileName);
@@ -130,9 +130,10 @@ TEST(LanguageData, english_table_keeps_its_exact_texts) {
       {31, "CPI+"},
       {65, "(Enter number 0 - 20. 0 stands for  releasing and ending the fire key)"},
       {97, "At least one button must be assigned for \"Left-Key\"."},
-      {103, "Accuracy Inceasing"},
+      {103, "Accuracy Increasing"},
       {107, "Slow "},
       {108, "Fast"},
+      {109, "One screen at a time"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShippedTables().Text(kEnglishIndex, c.id), c.text);
 }
@@ -181,7 +182,7 @@ TEST_F(LangFolder, short_missing_and_long_files_fall_back_to_english) {
   EXPECT_EQ(tables.LoadResult(6), TableLoad::Short);
   EXPECT_EQ(tables.LoadResult(3), TableLoad::Missing);
   EXPECT_EQ(tables.LoadResult(8), TableLoad::Long);
-  EXPECT_EQ(tables.Text(8, kTextCount - 1), "line108");
+  EXPECT_EQ(tables.Text(8, kTextCount - 1), "line109");
   EXPECT_EQ(tables.Text(8, kTextCount), "");
 
   UiLanguage danish;

@@ -8,12 +8,14 @@
 #include <random>
 #include <sstream>
 
+#include "base/utf16.h"
+#include "dialogs/fake_native_edit.h"
+#include "dialogs/profile_dialog.h"
 #include "pages/main_pages.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "profiles/action_templates.h"
 #include "shell/app_fakes.h"
 #include "shell/main_window.h"
-#include "base/utf16.h"
 #include "skin/skin_message.h"
 #include "support/virtual_clock.h"
 
@@ -382,6 +384,142 @@ TEST_F(MainWindowTest, messageBox_withoutItsSkin_cancelsShowingNothing) {
                                              .mainWindowFont = {}});
   EXPECT_EQ(ShowSkinMessage(bare, "message", "", ""), kMessageCancel);
   EXPECT_EQ(hintWindow.modalRuns, 0);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The pages and the profile dialog as the application wires them.
+class MainWindowPagesTest : public MainWindowTest {
+ protected:
+  void StartWired() {
+    Start();
+    form->SetProfileDialog([this](const std::u16string& name, const std::u16string& path) {
+      return RunProfileDialog(profileDialog, name, path);
+    });
+  }
+  TSkin& ButtonsPage() { return *form->Pages().PageSkin(kPageButtons); }
+  TSkin& Sens() { return *form->Pages().PageSkin(kPageSensitivity); }
+  int MenuEntry(const std::string& name) { return form->ButtonMenu().Find(name)->id; }
+  // Runs the profile dialog from a main window control, doing `inside` while it shows.
+  void RunDialogFrom(std::string_view control, std::function<void()> inside) {
+    editWindow.onModal = [this, inside] {
+      inside();
+      editWindow.onModal = nullptr;
+    };
+    ClickMain(control);
+  }
+  void ClickDialog(std::string_view control) {
+    Click(*profileDialog.DialogSkin(), control, cursor);
+  }
+
+  FakeFormWindow editWindow;
+  FakeNativeEdit nameEdit, pathEdit;
+  FakeFileDialogs editFiles;
+  TFormEdit profileDialog{FormEditPorts{editWindow, nameEdit, pathEdit, editFiles},
+                          FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
+                                          .skinFolder = settings.folders.SkinFolder(),
+                                          .mainWindowBounds = [this] { return window.Bounds(); },
+                                          .mainWindowFont = [] { return std::string("Arial"); }}};
+};
+
+TEST_F(MainWindowPagesTest, buttonMenu_opensBelowTheControlWithItsDpiEntriesAndAssigns) {
+  StartWired();
+  window.bounds = {100, 50, 1100, 650};
+  buttonMenu.choose = MenuEntry("Copy");
+  Click(ButtonsPage(), "Btn6", cursor);
+  ASSERT_EQ(buttonMenu.popups.size(), 1u);
+  const TSkinButton& btn6 = *ButtonsPage().FindButton("Btn6");
+  const PixelPoint page = ButtonsPage().SkinImage().Position();
+  EXPECT_EQ(buttonMenu.popups[0], (PixelPoint{100 + page.x + btn6.BaseRect.left + 1,
+                                              50 + page.y + btn6.BaseRect.bottom}));
+  EXPECT_TRUE(buttonMenu.entries[MenuEntry("DpiDec")].visible);
+  EXPECT_FALSE(buttonMenu.entries[MenuEntry("DpiCycle")].visible);
+  EXPECT_FALSE(buttonMenu.entries[MenuEntry("DpiInc")].visible);
+  EXPECT_EQ(profiles.Current().Action(5).TextId(), 36);
+  EXPECT_EQ(Utf16ToUtf8(btn6.Text), "Copy");
+  EXPECT_EQ(Utf16ToUtf8(ButtonsPage().FindButton("BtnExt6")->Text), "Copy");
+  EXPECT_FALSE(btn6.MainPart.Hover);
+
+  Click(ButtonsPage(), "Btn1", cursor);  // the only left click: the message, no menu
+  EXPECT_EQ(buttonMenu.popups.size(), 1u);
+  EXPECT_EQ(hintWindow.modalRuns, 1);
+}
+
+TEST_F(MainWindowPagesTest, dpiLevelReport_refreshesTheModeRadio) {
+  StartWired();
+  receiver->SendDpiLevel(1);
+  Settle();
+  EXPECT_EQ(profiles.Current().SelectedLevel(), 1);
+  EXPECT_TRUE(Sens().IsButtonChecked("Mode2"));
+  EXPECT_FALSE(Sens().IsButtonChecked("Mode1"));
+}
+
+TEST_F(MainWindowPagesTest, edit_showsTheSlotsNameAndStoresTheConfirmedTexts) {
+  StartWired();
+  ClickMain("Profile4");
+  RunDialogFrom("Edit", [this] {
+    EXPECT_EQ(nameEdit.text, "Default4");
+    EXPECT_EQ(pathEdit.text, "");
+    nameEdit.SetText("Raid night");
+    pathEdit.SetText("/home/me/game.exe");
+    ClickDialog("OK");
+  });
+  EXPECT_EQ(profiles.Table()[3].Name(), u"Raid night");
+  EXPECT_EQ(profiles.Table()[3].GamePath(), u"/home/me/game.exe");
+  EXPECT_EQ(profiles.Table()[0].Name(), u"Default1");
+
+  for (const char* control : {"Cancel", "Exit"}) {
+    RunDialogFrom("Edit", [this, control] {
+      nameEdit.SetText("Lost");
+      ClickDialog(control);
+    });
+    EXPECT_EQ(profiles.Table()[3].Name(), u"Raid night") << control;
+  }
+}
+
+TEST_F(MainWindowPagesTest, create_startsEmptyConfirmingClearsAndLongPathsAreCut) {
+  StartWired();
+  profiles.Current().SetGamePath(u"/old/path");
+  RunDialogFrom("Create", [this] {
+    EXPECT_EQ(nameEdit.text, "");
+    EXPECT_EQ(pathEdit.text, "");
+    ClickDialog("OK");
+  });
+  EXPECT_EQ(profiles.Current().Name(), u"");
+  EXPECT_EQ(profiles.Current().GamePath(), u"");
+
+  const std::string longPath = "/" + std::string(600, 'g');
+  editFiles.openResult = longPath;
+  RunDialogFrom("Create", [this] {
+    ClickDialog("browser1");
+    ClickDialog("OK");
+  });
+  EXPECT_EQ(profiles.Current().GamePath(), Utf8ToUtf16(longPath.substr(0, 520)));
+  // The field keeps its terminating zero unit.
+  const ProfileRecord& record = profiles.Current();
+  EXPECT_EQ(record.Bytes()[ProfileRecord::kGamePath + 1040], 0);
+  EXPECT_EQ(record.Bytes()[ProfileRecord::kGamePath + 1041], 0);
+}
+
+TEST_F(MainWindowPagesTest, noProfileDialogSkin_leavesTheProfile) {
+  StartWired();
+  std::filesystem::path empty = settingsDir / "no-skins";
+  TFormEdit bare(FormEditPorts{editWindow, nameEdit, pathEdit, editFiles},
+                 FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
+                                 .skinFolder = empty,
+                                 .mainWindowBounds = {},
+                                 .mainWindowFont = {}});
+  form->SetProfileDialog([&bare](const std::u16string& name, const std::u16string& path) {
+    return RunProfileDialog(bare, name, path);
+  });
+  const ProfileRecord before = profiles.Current();
+  ClickMain("Create");
+  EXPECT_EQ(editWindow.modalRuns, 0);
+  EXPECT_EQ(profiles.Current().Name(), before.Name());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The file dialogs and the plain message box on Qt's standard dialogs.
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <memory>
@@ -13,6 +14,9 @@ namespace qv {
 
 // "Desc|*.a;*.b|Other|*.c" as Qt name filters: "Desc (*.a *.b)", "Other (*.c)".
 [[nodiscard]] QStringList NameFiltersFromWindowsFilter(const std::string& filter);
+
+// What a programs filter shows: folders, files the user may run, and files its patterns name.
+[[nodiscard]] bool ShownAsProgram(const QFileInfo& file, const QStringList& patterns);
 
 enum class FileDialogMode { Open, Save };
 

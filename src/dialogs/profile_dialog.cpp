@@ -1,0 +1,111 @@
+// The profile dialog.
+
+#include "dialogs/profile_dialog.h"
+
+#include <utility>
+
+#include "base/utf16.h"
+
+namespace qv {
+namespace {
+
+constexpr Colour kWhite = 0xFFFFFF;
+
+// Windows games run through Wine or Proton are .exe files; native ones carry the execute bit.
+FileDialogOptions ProgramBrowser(const std::string& currentPath) {
+  FileDialogOptions options;
+  options.defaultExtension = ".exe";
+  options.filter = "Programs|*.exe|All files|*";
+  options.executablesInFirstFilter = true;
+  options.initialFile = currentPath;
+  return options;
+}
+
+}  // namespace
+
+TFormEdit::TFormEdit(FormEditPorts ports, FormEditContext context)
+    : p_(ports), c_(std::move(context)) {
+  p_.nameEdit.SetVisible(false);
+  p_.pathEdit.SetVisible(false);
+}
+
+TFormEdit::~TFormEdit() {
+  skin_.reset();
+}
+
+int TFormEdit::RunProfileDialog(std::string_view skinFile,
+                                const std::optional<std::u16string>& name,
+                                const std::optional<std::u16string>& path) {
+  skin_.reset();
+  SkinPlatform platform = c_.platform;
+  if (c_.mainWindowFont) platform.fontName = c_.mainWindowFont();
+  skin_ = TSkin::CreateSkin(
+      platform, c_.skinFolder, skinFile, p_.window,
+      [this](TSkin& skin, TSkinButton& control) { DialogClick(skin, control); }, 0, 0);
+  if (!skin_) return kProfileDialogCancel;
+  skin_->PlaceSkinWindow(c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{}, true, kWhite);
+  PlaceEdit(p_.nameEdit, "Profile name", kProfileNameUnits, platform.fontName);
+  PlaceEdit(p_.pathEdit, "Gaming path to executeable", kGamePathUnits, platform.fontName);
+  p_.nameEdit.SetText(Utf16ToUtf8(name.value_or(u"")));
+  p_.pathEdit.SetText(Utf16ToUtf8(path.value_or(u"")));
+  // The focus lands once the window is shown; asking now lets the window give it on showing.
+  p_.nameEdit.Focus(true);
+  const int result = p_.window.RunModal(kProfileDialogCancel);
+  p_.nameEdit.SetVisible(false);
+  p_.pathEdit.SetVisible(false);
+  skin_.reset();
+  return result;
+}
+
+void TFormEdit::PlaceEdit(NativeEdit& edit, std::string_view control, int maxUnits,
+                          const std::string& fontName) {
+  edit.SetMaxLength(maxUnits);
+  const auto placement = skin_->PlaceControlOver(control);
+  if (!placement) return;
+  skin_->SetButtonVisible(control, false);
+  edit.SetFont(fontName, placement->fontSize);
+  edit.SetColors(placement->textColour, placement->backColour);
+  edit.SetGeometry(placement->EditRect(edit.FontHeight()));
+  edit.SetVisible(true);
+  edit.BringToFront();
+}
+
+std::u16string TFormEdit::NameText() const {
+  return Utf8ToUtf16(p_.nameEdit.Text());
+}
+
+std::u16string TFormEdit::PathText() const {
+  return Utf8ToUtf16(p_.pathEdit.Text());
+}
+
+void TFormEdit::Close() {
+  if (skin_) p_.window.EndModal(kProfileDialogCancel);
+}
+
+void TFormEdit::Browse() {
+  if (const auto file = p_.files.ChooseOpen(ProgramBrowser(p_.pathEdit.Text()))) {
+    p_.pathEdit.SetText(*file);
+  }
+}
+
+void TFormEdit::DialogClick(TSkin&, TSkinButton& control) {
+  if (control.Name == "browser1") {
+    Browse();
+  } else if (control.Name == "OK") {
+    p_.window.EndModal(kProfileDialogOk);
+  } else if (control.Name == "Cancel" || control.Name == "Exit") {
+    p_.window.EndModal(kProfileDialogCancel);
+  }
+}
+
+std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(
+    TFormEdit& dialog, const std::optional<std::u16string>& name,
+    const std::optional<std::u16string>& path) {
+  if (dialog.RunProfileDialog(kProfileSkinFile, name, path) != kProfileDialogOk) {
+    return std::nullopt;
+  }
+  // The record's fields cut longer texts (a browsed path may be longer than the edit takes).
+  return std::pair{dialog.NameText(), dialog.PathText()};
+}
+
+}  // namespace qv
