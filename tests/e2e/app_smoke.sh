@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The tray application as a user meets it: under Xvfb with a tray host, over the simulated
-# receiver, driven by xdotool. Usage: app_smoke.sh QV217R_CONFIG SKIN_FOLDER [SCREENSHOT]
+# receiver, driven by xdotool. Usage: app_smoke.sh QV217R_CONFIG SKIN_FOLDER [SCREENSHOT] [QV217R_CTL]
 set -euo pipefail
 
 app=$1
 skins=$2
 shot=${3:-}
+ctl=${4:-}
 for tool in Xvfb trayer xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
@@ -26,19 +27,38 @@ start_tray_desktop 90 140 >"$work/desktop.err" || fail "$(cat "$work/desktop.err
 config=$work/config
 run_app() { "$app" --config-dir "$config" "$@"; }
 
-# The centre of a control of the main skin, relative to the window.
-centre() {
-  awk -F'[=,]' -v name="$1" '$2 == name { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' \
-    "$skins/skin_config.ini"
+# The centre of a control of a skin file, relative to its window, moved by DX DY (the pages
+# sit at the main skin's "Page position").
+centre_in() {
+  awk -F'[=,]' -v name="$2" -v dx="${3:-0}" -v dy="${4:-0}" \
+    '$2 == name { print dx + $3 + int($5 / 2), dy + $4 + int($6 / 2); exit }' "$skins/$1"
 }
+centre() { centre_in skin_config.ini "$1"; }
+page_origin=$(awk -F'[=,]' '$2 == "Page position" { print $3, $4; exit }' "$skins/skin_config.ini")
 main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | head -1; }
 window_shown() { [[ -n $(main_window) ]]; }
 window_hidden() { [[ -z $(main_window) ]]; }
-click_control() {
-  local wid xy
-  wid=$(main_window)
-  xy=$(centre "$1")
-  [[ -n $wid && -n $xy ]] || fail "no window or no control $1"
+click_control() { click_in "$(main_window)" "$(centre "$1")" "$1"; }
+# shellcheck disable=SC2086
+click_page() { click_in "$(main_window)" "$(centre_in "$1" "$2" $page_origin)" "$2"; }
+# A visible window of the application of the given size: the skinned dialogs have no title.
+window_of_size() {
+  local wid
+  for wid in $(xdotool search --onlyvisible --pid "$first" 2>/dev/null); do
+    if xdotool getwindowgeometry "$wid" | grep -q "Geometry: $1x$2\$"; then
+      echo "$wid"
+      return 0
+    fi
+  done
+  return 1
+}
+message_shown() { window_of_size 520 240; }
+message_gone() { ! window_of_size 520 240; }
+dialog_shown() { window_of_size 560 236; }
+dialog_gone() { ! window_of_size 560 236; }
+click_in() {
+  local wid=$1 xy=$2
+  [[ -n $wid && -n $xy ]] || fail "no window or no control ${3:-}"
   # Xvfb has no window manager to activate the window on a click, and only the active window
   # takes clicks: focus it as a window manager would.
   xdotool windowfocus --sync "$wid"
@@ -82,6 +102,64 @@ tray=$(tray_window)
 xdotool mousemove --window "$tray" 10 10 click --repeat 2 --delay 80 1
 wait_for 50 window_shown || fail "a double click on the tray icon did not open the window"
 echo "ok: a double click on the tray icon opens the window"
+
+# Profile 1 edited from the window: a button, the Sensitivity page and the profile's name.
+click_control Profile1
+click_page skin_main_control.ini Btn1
+wait_for 50 message_shown || fail "Btn1, the only left click, did not show the message"
+click_in "$(message_shown)" "$(centre_in skin_message.ini BUTTON_OK)" BUTTON_OK
+wait_for 50 message_gone || fail "OK did not close the message"
+echo "ok: Btn1, the only left click, shows the message instead of the menu"
+click_page skin_main_control.ini Btn2
+sleep 0.5
+# Down nine times passes the five mouse buttons, double click, fire key and Multi Media (the
+# DPI entries are hidden for Btn2) to Editor; Right opens it on Copy.
+for _ in 1 2 3 4 5 6 7 8 9; do
+  xdotool key Down
+  sleep 0.1
+done
+xdotool key Right
+sleep 0.2
+xdotool key Return
+sleep 0.3
+click_control Sensitivity
+click_page skin_sensitivity.ini 1000Hz
+click_page skin_sensitivity.ini Mode3
+# The far right of the pointer-speed slider is its fastest position.
+read -r sx sy sw _ < <(awk -F'[=,]' '$2 == "Slider Pointer Speed" { print $3, $4, $5, $6; exit }' \
+  "$skins/skin_sensitivity.ini")
+read -r px py <<<"$page_origin"
+click_in "$(main_window)" "$((px + sx + sw - 2)) $((py + sy + 11))" "Slider Pointer Speed"
+click_control Edit
+wait_for 50 dialog_shown || fail "Edit did not open the profile dialog"
+dialog=$(dialog_shown)
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 40 "Sniper"
+click_in "$dialog" "$(centre_in skin_profile.ini OK)" OK
+wait_for 50 dialog_gone || fail "OK did not close the profile dialog"
+echo "ok: Btn2 took Copy from its menu, 1000 Hz, Mode3 and the fastest speed, Edit renamed"
+profile1=$(md5sum "$config/config/Default1.pro")
+click_control BUTTON_APPLY
+wait_for 100 grep -q '^CurrentProfile=0' "$config/config.ini" || fail "CurrentProfile is not 0"
+wait_for 100 bash -c "[[ \"\$(md5sum '$config/config/Default1.pro')\" != '$profile1' ]]" ||
+  fail "APPLY did not write profile 1"
+if [[ -n $ctl ]]; then
+  shown=$("$ctl" --config-dir "$config" profile show --slot 1 --json) || fail "qv217r-ctl failed"
+  for want in '"name": "Sniper"' '"button": 2, "element": "Btn2", "kind": 5, .*"textId": 36,' \
+    '"pollingRate": {"code": 8, "hz": 1000}' '"selectedLevel": 2,' '"pointerSpeed": 20,'; do
+    grep -q -- "$want" <<<"$shown" || fail "profile 1 lacks $want: $shown"
+  done
+  echo "ok: after APPLY qv217r-ctl shows the name, Copy, 1000 Hz, Mode3 and the fastest speed"
+fi
+# The window takes clicks again once the profile is on the mouse.
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
+window_hidden || fail "CANCEL did not hide the window"
+xdotool mousemove --window "$(tray_window)" 10 10 click --repeat 2 --delay 80 1
+wait_for 50 window_shown || fail "the window did not open again"
 click_control BUTTON_CANCEL
 wait_for 50 window_hidden || fail "CANCEL did not hide the window"
 
