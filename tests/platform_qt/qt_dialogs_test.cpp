@@ -30,6 +30,42 @@ TEST(QtFileDialogs, windows_filters_become_name_filters) {
   }
 }
 
+TEST(QtFileDialogs, programs_filter_shows_folders_runnable_files_and_named_ones) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto make = [&folder](const QString& name, bool executable) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeUser);
+    return QFileInfo(file.fileName());
+  };
+  const struct {
+    QFileInfo file;
+    bool shown;
+  } cases[] = {
+      {make("game", true), true},         {make("Game.EXE", false), true},
+      {make("readme.txt", false), false}, {make("data.pak", false), false},
+      {QFileInfo(folder.path()), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShownAsProgram(c.file, {"*.exe"}), c.shown) << c.file.fileName().toStdString();
+  }
+
+  const auto dialog = MakeFileDialog({.defaultExtension = ".exe",
+                                      .filter = "Programs|*.exe|All files|*",
+                                      .initialFolder = folder.path().toStdString(),
+                                      .initialFile = {},
+                                      .executablesInFirstFilter = true},
+                                     FileDialogMode::Open, nullptr);
+  EXPECT_EQ(dialog->nameFilters(), (QStringList{"Programs (*)", "All files (*)"}));
+  EXPECT_NE(dialog->proxyModel(), nullptr);
+  const auto plain = MakeFileDialog(
+      {.defaultExtension = ".exe", .filter = "EXE|*.exe", .initialFolder = {}, .initialFile = {}},
+      FileDialogMode::Open, nullptr);
+  EXPECT_EQ(plain->proxyModel(), nullptr);
+}
+
 // Accepts the modal file dialog that is about to open, after typing `name` when given.
 void AcceptNextDialog(const QString& name = {}) {
   QTimer::singleShot(0, [name] {

@@ -449,6 +449,32 @@ TEST_F(MainWindowPagesTest, buttonMenu_opensBelowTheControlWithItsDpiEntriesAndA
   EXPECT_EQ(hintWindow.modalRuns, 1);
 }
 
+TEST_F(MainWindowPagesTest, appliedEdits_areShownAgainWhenTheWindowReopens) {
+  StartWired();
+  buttonMenu.choose = MenuEntry("Copy");
+  Click(ButtonsPage(), "Btn2", cursor);
+  ClickMain("Sensitivity");
+  Click(Sens(), "1000Hz", cursor);
+  Click(Sens(), "Mode3", cursor);
+  Sens().FindButton("Slider Pointer Speed")->Value = 5;
+  form->Sensitivity().Click(Sens(), *Sens().FindButton("Slider Pointer Speed"));
+  ClickMain("BUTTON_APPLY");
+  Settle();
+  ClickMain("BUTTON_CANCEL");
+  // Shown as something else meanwhile, so that only the reload can bring the values back.
+  Sens().SetButtonChecked("125Hz", true);
+  Sens().SetSliderValue("Slider Pointer Speed", 0);
+  ButtonsPage().SetButtonText("Btn2", u"");
+  form->ConfigClick();
+
+  EXPECT_EQ(profiles.Current().PollingRate(), 8);
+  EXPECT_TRUE(Sens().IsButtonChecked("1000Hz"));
+  EXPECT_TRUE(Sens().IsButtonChecked("Mode3"));
+  EXPECT_EQ(Sens().FindButton("Slider Pointer Speed")->Value, 5);
+  EXPECT_EQ(Sens().FindButton("Spin Pointer Speed")->Value, 5);
+  EXPECT_EQ(Utf16ToUtf8(ButtonsPage().FindButton("Btn2")->Text), "Copy");
+}
+
 TEST_F(MainWindowPagesTest, dpiLevelReport_refreshesTheModeRadio) {
   StartWired();
   receiver->SendDpiLevel(1);
