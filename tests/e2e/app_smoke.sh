@@ -134,7 +134,7 @@ click_control Edit
 wait_for 50 dialog_shown || fail "Edit did not open the profile dialog"
 dialog=$(dialog_shown)
 xdotool windowfocus --sync "$dialog"
-xdotool key ctrl+a
+# The name edit has the focus with its text selected: typing replaces it.
 xdotool type --delay 40 "Sniper"
 click_in "$dialog" "$(centre_in skin_profile.ini OK)" OK
 wait_for 50 dialog_gone || fail "OK did not close the profile dialog"
