@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Figures of the tray application under Xvfb with a tray host (median of several runs):
-#   - start-up: from process start to the tray icon shown, with every skin built;
-#   - resident memory with the window open over the simulated receiver;
+# Figures of the tray application under Xvfb with a tray host:
+#   - start-up: from process start to the tray icon embedded, against the floor (a bare Qt
+#     window of the main window's size, from start to map), the two alternating, medians;
+#   - resident memory in the tray, with the window open over the simulated receiver, and after
+#     closing the window again;
 #   - wake-ups per second while it sits in the tray with no receiver.
-# Usage: bench/app_startup.sh [path/to/qv217r-config] [runs]
+# Both starts are timed by the X server's own notifications (x_wait), not by polling.
+# Usage: bench/app_startup.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-app=${1:-$root/build/app/qv217r-config}
-runs=${2:-7}
-[[ -x $app ]] || { echo "no executable at $app (build the qv217r-config target first)"; exit 1; }
-for tool in Xvfb trayer xwininfo xdotool; do
+build=${1:-$root/build}
+rounds=${2:-9}
+app=${QV217R_BENCH_APP:-$build/app/qv217r-config}  # another build of the program to compare
+x_wait=$build/bench/x_wait
+floor=$build/bench/qt_floor
+for program in "$app" "$x_wait" "$floor"; do
+  [[ -x $program ]] || { echo "no executable at $program (build qv217r-config x_wait qt_floor)"; exit 1; }
+done
+for tool in Xvfb trayer xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
 done
 
@@ -22,57 +30,73 @@ start_tray_desktop 150 199
 mkdir "$work/nodes"  # an empty folder of hidraw nodes: no receiver
 export QV217R_HIDRAW_DIR=$work/nodes
 
-tray_icon_shown() {
-  xwininfo -root -tree | grep -q '"qv217r-config": ("qv217r-config" "qv217r-config")  2[0-9]x'
-}
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# The programs are x_wait's children, not ours: wait for them to be gone.
 stop() {
   kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
+  for _ in $(seq 100); do [[ -e /proc/$1 ]] || return 0; sleep 0.05; done
 }
+rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | head -1; }
 
-# 1. Start-up to the tray icon (the icon is shown only after the pages are built).
-startups=()
-for ((run = 0; run < runs; run++)); do
-  config=$work/config-$run
-  start=$(now_ms)
-  "$app" --config-dir "$config" >/dev/null 2>&1 &
-  pid=$!
-  until tray_icon_shown; do sleep 0.005; done
-  startups+=($(( $(now_ms) - start )))
+# 1. Start-up, alternating with the floor so both see the same machine.
+apps=() floors=()
+for ((round = 0; round < rounds; round++)); do
+  read -r ms pid < <("$x_wait" map qt-floor -- "$floor")
+  floors+=("$ms")
+  stop "$pid"
+  read -r ms pid < <("$x_wait" tray qv217r-config -- "$app" --config-dir "$work/config-$round")
+  apps+=("$ms")
   stop "$pid"
 done
-echo "start-up to tray icon: median $(printf '%s\n' "${startups[@]}" | median) ms" \
-  "(runs: ${startups[*]}; target < 300 ms)"
+app_ms=$(printf '%s\n' "${apps[@]}" | median)
+floor_ms=$(printf '%s\n' "${floors[@]}" | median)
+echo "start-up to tray icon: median $app_ms ms (runs: ${apps[*]})"
+echo "floor, bare Qt window: median $floor_ms ms (runs: ${floors[*]})"
+echo "ratio to the floor: $(awk -v a="$app_ms" -v f="$floor_ms" 'BEGIN { printf "%.2f", a / f }')" \
+  "(target <= 1.5)"
 
-# 2. Resident memory with the window open over the simulated receiver.
-rss=()
+# 2. Resident memory: in the tray, with the window open on the simulated receiver's arrival, and
+#    after the window's own CANCEL has closed it to the tray.
+tray=() open=() closed=()
+cancel=$(awk -F'[=,]' '$2 == "BUTTON_CANCEL" { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' \
+  "$build/share/qv217r-config/skins/skin_config.ini")
 for ((run = 0; run < 3; run++)); do
-  "$app" --config-dir "$work/config-0" --simulate >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 100); do
-    [[ -n $(xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" 2>/dev/null) ]] && break
-    sleep 0.1
+  read -r _ pid < <("$x_wait" tray qv217r-config -- "$app" --config-dir "$work/config-0")
+  sleep 1
+  tray+=($(rss_kib "$pid"))
+  stop "$pid"
+  read -r _ pid < <("$x_wait" map "ZP402 wireless mouse Semaphore" -- \
+    "$app" --config-dir "$work/config-0" --simulate)
+  sleep 3  # the arrival's download
+  open+=($(rss_kib "$pid"))
+  wid=$(main_window)
+  for _ in 1 2 3 4 5 6; do
+    [[ -z $wid ]] && break
+    xdotool windowfocus --sync "$wid"
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" $cancel mousedown 1 sleep 0.15 mouseup 1
+    sleep 0.5
+    wid=$(main_window)
   done
   sleep 1
-  rss+=($(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"))
+  closed+=($(rss_kib "$pid"))
   stop "$pid"
 done
-echo "resident memory, window open: median $(( $(printf '%s\n' "${rss[@]}" | median) / 1024 )) MiB" \
-  "(runs, KiB: ${rss[*]})"
+mib() { printf '%s\n' "$@" | median | awk '{ printf "%.1f", $1 / 1024 }'; }
+echo "resident memory in the tray: median $(mib "${tray[@]}") MiB (target <= 35; KiB: ${tray[*]})"
+echo "resident memory, window open: median $(mib "${open[@]}") MiB (target <= 40; KiB: ${open[*]})"
+echo "resident memory, window closed again: median $(mib "${closed[@]}") MiB (KiB: ${closed[*]})"
 
 # 3. Wake-ups in the tray without a receiver: context switches of all threads over 10 s.
 switches() {
   cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'
 }
-"$app" --config-dir "$work/config-0" >/dev/null 2>&1 &
-pid=$!
-until tray_icon_shown; do sleep 0.05; done
+read -r _ pid < <("$x_wait" tray qv217r-config -- "$app" --config-dir "$work/config-0")
 sleep 2
 before=$(switches "$pid")
 sleep 10
 after=$(switches "$pid")
 stop "$pid"
-echo "wake-ups in the tray, no receiver: $(( (after - before) / 10 )) per second" \
-  "($(( after - before )) context switches in 10 s)"
+echo "wake-ups in the tray, no receiver: $(((after - before) / 10)) per second" \
+  "($((after - before)) context switches in 10 s)"

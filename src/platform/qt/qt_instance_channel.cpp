@@ -1,9 +1,9 @@
 #include "platform/qt/qt_instance_channel.h"
 
-#include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace qv {
@@ -54,11 +55,11 @@ struct PeerCredentials {
   uid_t uid = 0;
 };
 
-std::optional<PeerCredentials> PeerOf(qintptr descriptor) {
+std::optional<PeerCredentials> PeerOf(int descriptor) {
   ucred cred{};
   socklen_t length = sizeof cred;
   if (descriptor < 0 ||
-      getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) {
+      getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) {
     return std::nullopt;
   }
   return PeerCredentials{.pid = cred.pid, .uid = cred.uid};
@@ -155,14 +156,26 @@ InstanceClaim QtInstanceChannel::TryBecomePrimary() {
 
 bool QtInstanceChannel::Listen() {
   if (lockFd_ < 0) return false;
-  if (server_) return true;
+  if (listenFd_ >= 0) return true;
+  sockaddr_un address{};
+  if (socketPath_.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
   // Holding the lock, any socket file left here belongs to a copy that was killed.
-  QLocalServer::removeServer(QString::fromStdString(socketPath_));
-  auto server = std::make_unique<QLocalServer>();
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(QString::fromStdString(socketPath_))) return false;
-  QObject::connect(server.get(), &QLocalServer::newConnection, [this] { Accept(); });
-  server_ = std::move(server);
+  ::unlink(socketPath_.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // The folder is private already; the socket file is closed to others as well.
+  const mode_t oldMask = ::umask(077);
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::umask(oldMask);
+  if (!bound || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listenFd_ = fd;
+  listener_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(listener_.get(), &QSocketNotifier::activated, [this] { Accept(); });
   return true;
 }
 
@@ -170,25 +183,67 @@ void QtInstanceChannel::SetMessageHandler(std::function<void(const InstanceMessa
   handler_ = std::move(handler);
 }
 
+// One connected second copy: its message arrives in one piece or not at all.
+class QtInstanceChannel::Client {
+ public:
+  Client(QtInstanceChannel& channel, int fd)
+      : channel_(channel), fd_(fd), notifier_(fd, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { Read(); });
+    idle_.setSingleShot(true);
+    QObject::connect(&idle_, &QTimer::timeout, [this] { channel_.Drop(this); });
+    idle_.start(kIdleClientMs);
+  }
+  ~Client() { ::close(fd_); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+ private:
+  void Read() {
+    const ssize_t got = ::recv(fd_, wire_.data() + size_, wire_.size() - size_, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got <= 0) {
+      channel_.Drop(this);
+      return;
+    }
+    size_ += static_cast<std::size_t>(got);
+    if (size_ < wire_.size()) return;
+    notifier_.setEnabled(false);
+    const QByteArray wire(reinterpret_cast<const char*>(wire_.data()), kWireSize);
+    QtInstanceChannel& channel = channel_;
+    channel.Drop(this);
+    // Handled from the loop, not inside this notifier's signal: the handler may end the
+    // program and release the channel, clients included.
+    QTimer::singleShot(0, channel.listener_.get(), [&channel, wire] { channel.Deliver(wire); });
+  }
+
+  QtInstanceChannel& channel_;
+  int fd_;
+  QSocketNotifier notifier_;
+  QTimer idle_;
+  std::array<std::uint8_t, kWireSize> wire_{};
+  std::size_t size_ = 0;
+};
+
 void QtInstanceChannel::Accept() {
-  while (QLocalSocket* client = server_->nextPendingConnection()) {
-    if (!SameUser(PeerOf(client->socketDescriptor()))) {
-      client->abort();
-      client->deleteLater();
+  for (;;) {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!SameUser(PeerOf(fd))) {
+      ::close(fd);
       continue;
     }
-    QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-    QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
-      if (client->bytesAvailable() < kWireSize) return;
-      const QByteArray wire = client->read(kWireSize);
-      client->disconnectFromServer();
-      // Handled from the loop, not inside this socket's signal: the handler may end the
-      // program and release the channel, sockets included.
-      QMetaObject::invokeMethod(
-          server_.get(), [this, wire] { Deliver(wire); }, Qt::QueuedConnection);
-    });
-    QTimer::singleShot(kIdleClientMs, client, [client] { client->abort(); });
+    clients_.push_back(std::make_unique<Client>(*this, fd));
   }
+}
+
+void QtInstanceChannel::Drop(Client* client) {
+  // Deleted from the loop: the client may be inside one of its own signals.
+  const auto found = std::find_if(clients_.begin(), clients_.end(),
+                                  [client](const auto& c) { return c.get() == client; });
+  if (found == clients_.end()) return;
+  Client* const released = found->release();
+  clients_.erase(found);
+  QTimer::singleShot(0, [released] { delete released; });
 }
 
 void QtInstanceChannel::Deliver(const QByteArray& wire) {
@@ -203,16 +258,26 @@ void QtInstanceChannel::Deliver(const QByteArray& wire) {
 
 bool QtInstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t tag32) {
   if (!ResolvePaths()) return false;
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(socketPath_));
-  if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-  const auto peer = PeerOf(socket.socketDescriptor());
-  if (!SameUser(peer)) return false;
-  socket.write(Encode(number, tag16, tag32));
-  if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return false;
-  socket.disconnectFromServer();
-  primaryPid_ = peer->pid;
-  return true;
+  sockaddr_un address{};
+  if (socketPath_.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A send that stalls (a primary that stopped reading) gives up instead of hanging the start.
+  const timeval timeout{.tv_sec = kConnectTimeoutMs / 1000, .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  const auto peer = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                        ? PeerOf(fd)
+                        : std::nullopt;
+  bool sent = false;
+  if (SameUser(peer)) {
+    const QByteArray wire = Encode(number, tag16, tag32);
+    sent = ::send(fd, wire.constData(), kWireSize, MSG_NOSIGNAL) == kWireSize;
+  }
+  ::close(fd);
+  if (sent) primaryPid_ = peer->pid;
+  return sent;
 }
 
 bool QtInstanceChannel::WaitForPrimaryExit(int timeoutMs) {
@@ -226,9 +291,12 @@ bool QtInstanceChannel::TerminatePrimary() {
 }
 
 void QtInstanceChannel::Release() {
-  if (server_) {
-    server_->close();
-    server_.reset();
+  clients_.clear();
+  listener_.reset();
+  if (listenFd_ >= 0) {
+    ::close(listenFd_);
+    listenFd_ = -1;
+    ::unlink(socketPath_.c_str());
   }
   if (lockFd_ >= 0) {
     ::close(lockFd_);

@@ -1,14 +1,15 @@
 #pragma once
-// The single instance on a lock file and a local socket in a folder only this user can enter:
+// The single instance on a lock file and a Unix socket in a folder only this user can enter:
 // $XDG_RUNTIME_DIR, or a 0700 folder of our own under /tmp. Names carry the display, so one
 // copy runs per user and display.
 
 #include <QByteArray>
-#include <QLocalServer>
+#include <QSocketNotifier>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/instance_channel.h"
 
@@ -47,8 +48,10 @@ class QtInstanceChannel final : public InstanceChannel {
   [[nodiscard]] std::string SocketPath() const;
 
  private:
+  class Client;
   [[nodiscard]] bool ResolvePaths();
   void Accept();
+  void Drop(Client* client);
   void Deliver(const QByteArray& wire);
 
   std::string name_;
@@ -56,7 +59,9 @@ class QtInstanceChannel final : public InstanceChannel {
   std::string lockPath_;
   std::string socketPath_;
   int lockFd_ = -1;
-  std::unique_ptr<QLocalServer> server_;
+  int listenFd_ = -1;
+  std::unique_ptr<QSocketNotifier> listener_;
+  std::vector<std::unique_ptr<Client>> clients_;
   std::function<void(const InstanceMessage&)> handler_;
   long primaryPid_ = 0;
 };
