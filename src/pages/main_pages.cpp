@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text_renderer.h"
+#include "skin/decode_pool.h"
 
 namespace qv {
 namespace {
@@ -79,12 +80,10 @@ void MainPages::ReadAhead(int deviceType) {
     const bool known = std::any_of(readAhead_.begin(), readAhead_.end(),
                                    [file](const auto& entry) { return entry.first == file; });
     if (file.empty() || known) continue;
-    // Either policy: without a thread of its own the file is read when it is taken.
-    readAhead_.emplace_back(std::string(file),
-                            std::async(std::launch::async | std::launch::deferred,
-                                       [folder = skinFolder_, name = std::string(file)] {
-                                         return ReadSkinDescription(folder, name);
-                                       }));
+    readAhead_.emplace_back(std::string(file), DecodePool::Shared().Run([folder = skinFolder_,
+                                                                         name = std::string(file)] {
+      return ReadSkinDescription(folder, name);
+    }));
   }
 }
 

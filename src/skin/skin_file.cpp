@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/ini_file.h"
+#include "skin/decode_pool.h"
 #include "skin/skin_image.h"
 
 namespace qv {
@@ -98,11 +99,9 @@ std::array<std::optional<Bitmap>, 4> LoadStateImages(const std::filesystem::path
     if (name.empty()) return std::nullopt;
     return LoadSkinImage(SkinFilePath(folder, name));
   };
-  // Either policy: where no thread can be started the picture is decoded on get().
   std::array<std::future<std::optional<Bitmap>>, 3> others;
   for (std::size_t i = 0; i < others.size(); ++i) {
-    others[i] =
-        std::async(std::launch::async | std::launch::deferred, load, std::cref(names[i + 1]));
+    others[i] = DecodePool::Shared().Run([&load, &name = names[i + 1]] { return load(name); });
   }
   std::array<std::optional<Bitmap>, 4> images;
   images[0] = load(names[0]);
