@@ -21,14 +21,23 @@ static double NowMs(void) {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-static int HasName(xcb_connection_t* c, xcb_window_t w, const char* name) {
+static int PropertyIs(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                      const char* value) {
   xcb_get_property_reply_t* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), NULL);
+      c, xcb_get_property(c, 0, w, property, XCB_ATOM_ANY, 0, 256), NULL);
   if (!r) return 0;
   const int len = xcb_get_property_value_length(r);
-  const int same = len == (int)strlen(name) && memcmp(xcb_get_property_value(r), name, len) == 0;
+  const int n = (int)strlen(value);
+  // WM_CLASS holds the instance first, NUL-terminated.
+  const int same = len >= n && memcmp(xcb_get_property_value(r), value, n) == 0 &&
+                   (len == n || ((const char*)xcb_get_property_value(r))[n] == '\0');
   free(r);
   return same;
+}
+
+// Its title, or for a tray icon that may have none, its class's instance name.
+static int HasName(xcb_connection_t* c, xcb_window_t w, const char* name) {
+  return PropertyIs(c, w, XCB_ATOM_WM_NAME, name) || PropertyIs(c, w, XCB_ATOM_WM_CLASS, name);
 }
 
 static xcb_window_t Parent(xcb_connection_t* c, xcb_window_t w) {
@@ -81,32 +90,33 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   struct pollfd pfd = {.fd = xcb_get_file_descriptor(c), .events = POLLIN};
-  xcb_window_t icon = XCB_NONE;  // the tray icon once a tray has taken it in
+  // Windows a tray took in. The icon shows when it has its name and it and every window above
+  // it are mapped, in whichever order these come: hear all of them.
+  xcb_window_t taken[16];
+  int takenCount = 0;
   while (NowMs() - start < 20000) {
     xcb_generic_event_t* e;
     while ((e = xcb_poll_for_event(c)) != NULL) {
       const uint8_t type = e->response_type & 0x7f;
       int shown = 0;
-      if (type == XCB_REPARENT_NOTIFY && tray && icon == XCB_NONE) {
+      if (type == XCB_REPARENT_NOTIFY && tray) {
         const xcb_reparent_notify_event_t* r = (const xcb_reparent_notify_event_t*)e;
-        if (r->parent != root && HasName(c, r->window, name)) {
-          // The icon shows when it and every window above it are mapped, whichever comes
-          // last: hear the maps of all of them.
-          icon = r->window;
-          Listen(c, icon, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        if (r->parent != root && takenCount < 16) {
+          taken[takenCount++] = r->window;
+          Listen(c, r->window, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
           for (xcb_window_t w = r->parent; w != XCB_NONE && w != root; w = Parent(c, w)) {
             Listen(c, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
           }
           xcb_flush(c);
-          shown = Viewable(c, icon);
+        }
+      }
+      if (tray) {
+        for (int i = 0; i < takenCount && !shown; ++i) {
+          shown = HasName(c, taken[i], name) && Viewable(c, taken[i]);
         }
       } else if (type == XCB_MAP_NOTIFY) {
         const xcb_window_t w = ((const xcb_map_notify_event_t*)e)->window;
-        if (tray) {
-          shown = icon != XCB_NONE && Viewable(c, icon);
-        } else {
-          shown = Parent(c, w) == root && HasName(c, w, name);
-        }
+        shown = Parent(c, w) == root && HasName(c, w, name);
       }
       free(e);
       if (shown) {
