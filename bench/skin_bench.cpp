@@ -172,12 +172,15 @@ struct BenchSkin {
     for (int i = 0; i < 60; ++i) {
       const std::string name = "C" + std::to_string(i);
       if (i % 10 == 8) {
-        skin->MakeSlider(name, 0, 10, 4, false, true, 0);
+        skin->MakeSlider(name, {.min = 0, .max = 10, .value = 4});
       } else if (i % 10 == 9) {
-        skin->MakeSpin(name, 0, 10, 3);
+        skin->MakeSpin(name, {.min = 0, .max = 10, .value = 3});
       } else {
-        skin->SetCaptionStates(name, u"Label " + std::u16string(1, u'A' + i % 26), 0,
-                               {12, 0, 0xC0C0C0}, {12, 0, 0xD6D836}, {12, 0, 0xD6D836}, false);
+        skin->SetCaptionStates(name, u"Label " + std::u16string(1, u'A' + i % 26),
+                               {.align = qv::Align::Centre,
+                                .normal = {.size = 12, .colour = 0xC0C0C0},
+                                .over = {.size = 12, .colour = 0xD6D836},
+                                .down = {.size = 12, .colour = 0xD6D836}});
       }
     }
     return skin;
@@ -202,7 +205,7 @@ void BM_HoverMove(benchmark::State& state) {
   for (auto _ : state) {
     // Each move enters or leaves one control: its update, repaint and the flush.
     inside = !inside;
-    skin->SkinMouse(inside ? 50 : 5, inside ? 30 : 5, false, true);
+    skin->SkinMouse({.x = inside ? 50 : 5, .y = inside ? 30 : 5, .active = true});
   }
   if (!skin->FindButton("C0")->MainPart.Hover && inside) state.SkipWithError("no hover");
 }

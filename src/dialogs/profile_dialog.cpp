@@ -43,7 +43,9 @@ int TFormEdit::RunProfileDialog(std::string_view skinFile,
       platform, c_.skinFolder, skinFile, p_.window,
       [this](TSkin& skin, TSkinButton& control) { DialogClick(skin, control); }, 0, 0);
   if (!skin_) return kProfileDialogCancel;
-  skin_->PlaceSkinWindow(c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{}, true, kWhite);
+  skin_->PlaceSkinWindow({.reference = c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{},
+                          .centre = true,
+                          .maskKey = kWhite});
   PlaceEdit(p_.nameEdit, "Profile name", kProfileNameUnits, platform.fontName);
   PlaceEdit(p_.pathEdit, "Gaming path to executeable", kGamePathUnits, platform.fontName);
   p_.nameEdit.SetText(Utf16ToUtf8(name.value_or(u"")));

@@ -16,9 +16,6 @@ namespace {
 constexpr Colour kGrey = 0xC0C0C0;
 constexpr Colour kHighlight = 0xD6D836;
 constexpr Colour kWhite = 0xFFFFFF;
-constexpr int kAlignLeft = -1;
-constexpr int kAlignCentre = 0;
-constexpr int kAlignRight = 1;
 constexpr int kDeviceVariantTwo = 1;
 
 const std::array<PageInfo, kPageCount> kPageTable = {{
@@ -30,13 +27,23 @@ const std::array<PageInfo, kPageCount> kPageTable = {{
 }};
 
 // Grey at rest, highlighted under the mouse and when pressed.
-void SetButtonCaption(TSkin& skin, std::string_view name, int align, int size, bool fitText) {
-  skin.SetCaptionStates(name, u"", align, {size, kFontBold, kGrey}, {size, kFontBold, kHighlight},
-                        {size, kFontBold, kHighlight}, fitText);
+void SetButtonCaption(TSkin& skin, std::string_view name, Align align, int size, bool fitText) {
+  const TSkinFontSpec highlight{.size = size, .style = kFontBold, .colour = kHighlight};
+  skin.SetCaptionStates(name, u"",
+                        {.align = align,
+                         .normal = {.size = size, .style = kFontBold, .colour = kGrey},
+                         .over = highlight,
+                         .down = highlight,
+                         .fitText = fitText});
+}
+
+// A label that names a control beside it: it takes no clicks of its own.
+void SetLabel(TSkin& skin, std::string_view name, Align align, TSkinFontSpec font) {
+  skin.SetCaption(name, u"", {.align = align, .font = font, .disabled = true, .fitText = true});
 }
 
 void SetSensitivityCaption(TSkin& skin, std::string_view name) {
-  skin.SetCaption(name, u"", kAlignLeft, 10, kWhite, kFontBold, true, false, true);
+  SetLabel(skin, name, Align::Left, {.size = 10, .style = kFontBold, .colour = kWhite});
 }
 
 std::string_view PageSkinFile(const PageInfo& info, int deviceType) {
@@ -109,7 +116,7 @@ bool MainPages::BuildPages(int deviceType, const PageHooks& hooks) {
 bool MainPages::BuildSkins(int deviceType, const PageHooks& hooks) {
   mainSkin_ = MakeSkin(kMainSkinFile, hooks.mainClick, {0, 0});
   if (!mainSkin_) return false;
-  mainSkin_->PlaceSkinWindow(PixelRect{}, false, kWhite);
+  mainSkin_->PlaceSkinWindow({.maskKey = kWhite});
   if (!CreatePages(deviceType, hooks)) return false;
 
   if (TSkin* page = PageSkin(kPageButtons)) SetUpButtonsPage(*page, hooks);
@@ -145,8 +152,8 @@ void MainPages::SetUpButtonsPage(TSkin& page, const PageHooks& hooks) {
     page.LinkButton(label, button);
   }
   for (int n = 1; n <= 7; ++n) {
-    SetButtonCaption(page, "Btn" + std::to_string(n), kAlignLeft, 12, false);
-    SetButtonCaption(page, "BtnExt" + std::to_string(n), kAlignLeft, 12, false);
+    SetButtonCaption(page, "Btn" + std::to_string(n), Align::Left, 12, false);
+    SetButtonCaption(page, "BtnExt" + std::to_string(n), Align::Left, 12, false);
   }
 }
 
@@ -158,34 +165,39 @@ void MainPages::SetUpSensitivityPage(TSkin& page) {
   static constexpr std::string_view kRates[] = {"125Hz", "250Hz", "500Hz", "1000Hz"};
   page.MakeCheckButtons(kChecks, -1);
   page.MakeCheckButtons(kModes, 0);
-  for (int n = 1; n <= 6; ++n) page.MakeSlider("DPI" + std::to_string(n), 0, 2, 0, false, true, 0);
+  for (int n = 1; n <= 6; ++n) page.MakeSlider("DPI" + std::to_string(n), {.min = 0, .max = 2});
   page.MakeCheckButtons(kRates, 1);
   SetSensitivityCaption(page, "Caption Polling Rate");
   page.MakeCheckButton("Enhance pointer precision", -1);
-  page.SetCaption("Enhance pointer precision", u"", kAlignLeft, 10, kWhite, kFontBold, false, false,
-                  true);
-  page.MakeSpin("Spin Pointer Speed", -5, 5, 0);
-  page.MakeSlider("Slider Pointer Speed", -5, 5, 0, false, true, 1);
+  // A check box whose caption is its own text, so the caption takes the clicks.
+  page.SetCaption("Enhance pointer precision", u"",
+                  {.align = Align::Left,
+                   .font = {.size = 10, .style = kFontBold, .colour = kWhite},
+                   .fitText = true});
+  constexpr ThumbFacing kDown = ThumbFacing::DownOrRight;
+  page.MakeSpin("Spin Pointer Speed", {.min = -5, .max = 5, .value = 0});
+  page.MakeSlider("Slider Pointer Speed", {.min = -5, .max = 5, .value = 0, .facing = kDown});
   SetSensitivityCaption(page, "Caption Pointer Speed");
-  page.MakeSpin("Spin Double Click Speed", 0, 10, 0);
-  page.MakeSlider("Slider Double Click Speed", 0, 10, 0, true, true, 1);
+  page.MakeSpin("Spin Double Click Speed", {.min = 0, .max = 10, .value = 0});
+  page.MakeSlider("Slider Double Click Speed",
+                  {.min = 0, .max = 10, .value = 0, .reversed = true, .facing = kDown});
   SetSensitivityCaption(page, "Caption Double Click Speed");
-  page.MakeSpin("Spin scroll speed", 1, 10, 3);
-  page.MakeSlider("Scroll speed", 1, 10, 3, false, true, 1);
+  page.MakeSpin("Spin scroll speed", {.min = 1, .max = 10, .value = 3});
+  page.MakeSlider("Scroll speed", {.min = 1, .max = 10, .value = 3, .facing = kDown});
   page.MakeCheckButton("Radio one page", -1);
   SetSensitivityCaption(page, "Caption Scroll speed");
   for (std::string_view topic :
        {"Caption Scroll speed", "Caption Pointer Speed", "Caption Double Click Speed"}) {
     const std::string base(topic);
-    page.SetCaption(base + " slow", u"", kAlignLeft, 8, kWhite, 0, true, false, true);
-    page.SetCaption(base + " fast", u"", kAlignRight, 8, kWhite, 0, true, false, true);
+    SetLabel(page, base + " slow", Align::Left, {.size = 8, .style = 0, .colour = kWhite});
+    SetLabel(page, base + " fast", Align::Right, {.size = 8, .style = 0, .colour = kWhite});
   }
 }
 
 void MainPages::SetUpHelpPage(TSkin& page, int deviceType) {
   for (std::string_view name :
        {"Caption SwHw Information", "Firmware Version", "Software Version"}) {
-    page.SetCaption(name, u"", kAlignLeft, 14, kWhite, kFontBold, true, false, true);
+    SetLabel(page, name, Align::Left, {.size = 14, .style = kFontBold, .colour = kWhite});
   }
   LoadProductPictures(page, deviceType);
 }
@@ -197,22 +209,23 @@ void MainPages::SetUpMainSkin(TSkin& main, int deviceType, const PageHooks& hook
                                                    "Profile5"};
   main.SetButtonsEnabled(kNames, false);
   main.MakeCheckButtons(kProfiles, 0);
-  for (std::string_view name : kProfiles) SetButtonCaption(main, name, kAlignCentre, 12, false);
+  for (std::string_view name : kProfiles) SetButtonCaption(main, name, Align::Centre, 12, false);
   for (const PageInfo& info : kPageTable) main.MakeCheckButton(info.tab, 1);
-  for (const PageInfo& info : kPageTable) SetButtonCaption(main, info.tab, kAlignCentre, 14, false);
+  for (const PageInfo& info : kPageTable)
+    SetButtonCaption(main, info.tab, Align::Centre, 14, false);
   for (int i = 0; i < kPageCount; ++i) {
     if (!PageSkin(i)) main.SetButtonEnabled(kPageTable[static_cast<std::size_t>(i)].tab, false);
   }
-  main.SetCaption("Software Version", u"", kAlignLeft, 8, kGrey, kFontBold, true, false, true);
+  SetLabel(main, "Software Version", Align::Left, {.size = 8, .style = kFontBold, .colour = kGrey});
   for (std::string_view name : {"BUTTON_OK", "BUTTON_APPLY", "BUTTON_CANCEL"}) {
-    SetButtonCaption(main, name, kAlignCentre, 12, false);
+    SetButtonCaption(main, name, Align::Centre, 12, false);
   }
   for (std::string_view name : {"Reset", "Load", "Save"}) {
-    SetButtonCaption(main, name, kAlignLeft, 10, true);
+    SetButtonCaption(main, name, Align::Left, 10, true);
   }
-  main.SetCaption("Caption Game Profile", u"", kAlignLeft, 14, kHighlight, kFontBold, true, false,
-                  true);
-  SetButtonCaption(main, "Language", kAlignCentre, 12, false);
+  SetLabel(main, "Caption Game Profile", Align::Left,
+           {.size = 14, .style = kFontBold, .colour = kHighlight});
+  SetButtonCaption(main, "Language", Align::Centre, 12, false);
   if (hooks.wireLanguageMenu) (void)hooks.wireLanguageMenu();
   LoadProductPictures(main, deviceType);
 }
@@ -225,7 +238,7 @@ void MainPages::LoadProductPictures(TSkin& skin, int deviceType) {
       {"HintImage", second ? "J58_Hint.jpg" : "J52_Hint.jpg"},
   }};
   for (const auto& [name, file] : pictures) {
-    skin.LoadButtonImages(name, skinFolder_, file, file, file, "", false);
+    skin.LoadButtonImages(name, skinFolder_, {.normal = file, .over = file, .down = file});
     skin.SetButtonVisible(name, false);
   }
 }

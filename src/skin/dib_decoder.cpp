@@ -6,9 +6,29 @@
 namespace qv {
 namespace {
 
+// The file header.
 constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kPixelsOffsetAt = 10;  // u32: where the pixels start
+// Every info header starts with its own size; the older core header is told by its size alone.
+constexpr std::size_t kHeaderSizeAt = kFileHeaderSize;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
+// Core header fields, as offsets into the file.
+constexpr std::size_t kCoreWidthAt = kFileHeaderSize + 4;      // u16
+constexpr std::size_t kCoreHeightAt = kFileHeaderSize + 6;     // u16
+constexpr std::size_t kCoreBitCountAt = kFileHeaderSize + 10;  // u16
+// Info header fields (all later versions keep them), as offsets into the file.
+constexpr std::size_t kInfoWidthAt = kFileHeaderSize + 4;         // i32
+constexpr std::size_t kInfoHeightAt = kFileHeaderSize + 8;        // i32, negative: top-down
+constexpr std::size_t kInfoBitCountAt = kFileHeaderSize + 14;     // u16
+constexpr std::size_t kInfoCompressionAt = kFileHeaderSize + 16;  // u32
+constexpr std::size_t kInfoColoursUsedAt = kFileHeaderSize + 32;  // u32, 0: all of them
+// The red, green and blue masks of a bit-field picture follow the 40 bytes of an info header,
+// inside the header of version 2 and later.
+constexpr std::size_t kMasksAt = kFileHeaderSize + kInfoHeaderSize;
+constexpr std::size_t kMasksSize = 12;
+constexpr std::size_t kCorePaletteEntrySize = 3;  // blue, green, red
+constexpr std::size_t kInfoPaletteEntrySize = 4;  // blue, green, red, unused
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiBitfields = 3;
@@ -46,81 +66,108 @@ std::uint32_t Dib::Scale(std::uint32_t value, const Channel& c) {
   return static_cast<std::uint32_t>((v * 255 + c.max / 2) / c.max);
 }
 
-std::optional<Dib> Dib::Decode(std::vector<std::uint8_t> file) {
+struct Dib::Header {
+  std::uint32_t pixelsAt = 0;
+  std::uint32_t size = 0;
+  bool core = false;
+  std::int32_t width = 0;
+  std::int64_t height = 0;  // negative for a top-down picture
+  int bitCount = 0;
+  std::uint32_t compression = kBiRgb;
+  std::uint32_t coloursUsed = 0;
+
+  [[nodiscard]] bool Valid() const {
+    const int b = bitCount;
+    const bool depth = b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
+    const bool packing = compression == kBiRgb ||
+                         (compression == kBiRle8 && b == 8 && height > 0) ||
+                         (compression == kBiBitfields && (b == 16 || b == 32));
+    return width > 0 && height != 0 && depth && packing;
+  }
+};
+
+std::optional<Dib::Header> Dib::ReadHeader(const std::vector<std::uint8_t>& file) {
   const std::size_t size = file.size();
   if (size < kFileHeaderSize + kCoreHeaderSize || file[0] != 'B' || file[1] != 'M') {
     return std::nullopt;
   }
-  const std::uint32_t offBits = U32(file, 10);
-  const std::uint32_t headerSize = U32(file, 14);
-  const bool core = headerSize == kCoreHeaderSize;
-  if (!core && (headerSize < kInfoHeaderSize || headerSize > size - kFileHeaderSize)) {
+  Header h;
+  h.pixelsAt = U32(file, kPixelsOffsetAt);
+  h.size = U32(file, kHeaderSizeAt);
+  h.core = h.size == kCoreHeaderSize;
+  if (h.core) {
+    h.width = U16(file, kCoreWidthAt);
+    h.height = U16(file, kCoreHeightAt);
+    h.bitCount = U16(file, kCoreBitCountAt);
+  } else {
+    if (h.size < kInfoHeaderSize || h.size > size - kFileHeaderSize) return std::nullopt;
+    h.width = static_cast<std::int32_t>(U32(file, kInfoWidthAt));
+    h.height = static_cast<std::int32_t>(U32(file, kInfoHeightAt));
+    h.bitCount = U16(file, kInfoBitCountAt);
+    h.compression = U32(file, kInfoCompressionAt);
+    h.coloursUsed = U32(file, kInfoColoursUsedAt);
+  }
+  if (!h.Valid()) return std::nullopt;
+  return h;
+}
+
+// How stored pixel words of 16 and 32 bits split into red, green and blue.
+bool Dib::ReadChannels(const Header& h) {
+  if (h.compression == kBiBitfields) {
+    if (kMasksAt + kMasksSize > file_.size()) return false;
+    for (std::size_t i = 0; i < 3; ++i) channels_[i] = MakeChannel(U32(file_, kMasksAt + 4 * i));
+  } else if (bitCount_ == 16) {
+    channels_ = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
+  } else if (bitCount_ == 32) {
+    channels_ = {MakeChannel(0xFF0000), MakeChannel(0x00FF00), MakeChannel(0x0000FF)};
+  }
+  return true;
+}
+
+bool Dib::ReadPalette(const Header& h) {
+  if (bitCount_ > 8) return true;
+  std::size_t tableAt = kFileHeaderSize + h.size;
+  // Masks that an info header does not hold itself stand between it and the palette.
+  if (h.compression == kBiBitfields && h.size == kInfoHeaderSize) tableAt += kMasksSize;
+  const std::size_t entrySize = h.core ? kCorePaletteEntrySize : kInfoPaletteEntrySize;
+  std::size_t count = std::size_t{1} << bitCount_;
+  if (!h.core && h.coloursUsed != 0 && h.coloursUsed < count) count = h.coloursUsed;
+  if (tableAt + count * entrySize > file_.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = tableAt + i * entrySize;
+    palette_[i] = Rgb(file_[at + 2], file_[at + 1], file_[at]);
+  }
+  return true;
+}
+
+bool Dib::ReadPixels(const Header& h) {
+  const std::size_t size = file_.size();
+  if (h.pixelsAt >= size) return false;
+  const std::uint64_t available = size - h.pixelsAt;
+  if (h.compression == kBiRle8) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width_) * height_;
+    if (pixels > available * kRlePixelsPerByte) return false;
+    return DecodeRle8(h.pixelsAt, size);
+  }
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width_) * bitCount_ + 31) / 32 * 4;
+  if (stride > available / static_cast<std::uint64_t>(height_)) return false;
+  stride_ = static_cast<std::size_t>(stride);
+  pixelOffset_ = h.pixelsAt;
+  return true;
+}
+
+std::optional<Dib> Dib::Decode(std::vector<std::uint8_t> file) {
+  const std::optional<Header> header = ReadHeader(file);
+  if (!header) return std::nullopt;
+  Dib dib;
+  dib.file_ = std::move(file);
+  dib.width_ = header->width;
+  dib.topDown_ = header->height < 0;
+  dib.height_ = static_cast<int>(header->height < 0 ? -header->height : header->height);
+  dib.bitCount_ = header->bitCount;
+  if (!dib.ReadChannels(*header) || !dib.ReadPalette(*header) || !dib.ReadPixels(*header)) {
     return std::nullopt;
   }
-
-  Dib dib;
-  std::int64_t height = 0;
-  std::uint32_t compression = kBiRgb;
-  std::uint32_t clrUsed = 0;
-  if (core) {
-    dib.width_ = U16(file, 18);
-    height = U16(file, 20);
-    dib.bitCount_ = U16(file, 24);
-  } else {
-    dib.width_ = static_cast<std::int32_t>(U32(file, 18));
-    height = static_cast<std::int32_t>(U32(file, 22));
-    dib.bitCount_ = U16(file, 28);
-    compression = U32(file, 30);
-    clrUsed = U32(file, 46);
-  }
-  if (dib.width_ <= 0 || height == 0) return std::nullopt;
-  dib.topDown_ = height < 0;
-  dib.height_ = static_cast<int>(height < 0 ? -height : height);
-
-  const int bpp = dib.bitCount_;
-  const bool validDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-  const bool validCompression = compression == kBiRgb ||
-                                (compression == kBiRle8 && bpp == 8 && !dib.topDown_) ||
-                                (compression == kBiBitfields && (bpp == 16 || bpp == 32));
-  if (!validDepth || !validCompression) return std::nullopt;
-
-  std::size_t tableAt = kFileHeaderSize + headerSize;
-  if (compression == kBiBitfields) {
-    // Version 2 and later headers hold the masks; an info header is followed by them.
-    const std::size_t masksAt = kFileHeaderSize + kInfoHeaderSize;
-    if (masksAt + 12 > size) return std::nullopt;
-    for (int i = 0; i < 3; ++i) dib.channels_[i] = MakeChannel(U32(file, masksAt + 4 * i));
-    if (headerSize == kInfoHeaderSize) tableAt += 12;
-  } else if (bpp == 16) {
-    dib.channels_ = {MakeChannel(0x7C00), MakeChannel(0x03E0), MakeChannel(0x001F)};
-  } else if (bpp == 32) {
-    dib.channels_ = {MakeChannel(0xFF0000), MakeChannel(0x00FF00), MakeChannel(0x0000FF)};
-  }
-
-  if (bpp <= 8) {
-    const std::size_t entrySize = core ? 3 : 4;
-    std::size_t count = std::size_t{1} << bpp;
-    if (!core && clrUsed != 0 && clrUsed < count) count = clrUsed;
-    if (tableAt + count * entrySize > size) return std::nullopt;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t at = tableAt + i * entrySize;
-      dib.palette_[i] = Rgb(file[at + 2], file[at + 1], file[at]);
-    }
-  }
-
-  if (offBits >= size) return std::nullopt;
-  const std::uint64_t stride = (static_cast<std::uint64_t>(dib.width_) * bpp + 31) / 32 * 4;
-  if (compression == kBiRle8) {
-    const std::uint64_t pixels = static_cast<std::uint64_t>(dib.width_) * dib.height_;
-    if (pixels > (size - offBits) * kRlePixelsPerByte) return std::nullopt;
-    dib.file_ = std::move(file);
-    if (!dib.DecodeRle8(offBits, size)) return std::nullopt;
-    return dib;
-  }
-  if (stride > (size - offBits) / static_cast<std::uint64_t>(dib.height_)) return std::nullopt;
-  dib.stride_ = static_cast<std::size_t>(stride);
-  dib.pixelOffset_ = offBits;
-  dib.file_ = std::move(file);
   return dib;
 }
 

@@ -36,8 +36,14 @@ class Dib {
     int shift = 0;
     std::uint32_t max = 0;  // mask >> shift
   };
+  struct Header;  // what the file and info (or core) headers say, read by explicit offsets
   [[nodiscard]] static Channel MakeChannel(std::uint32_t mask);
   [[nodiscard]] static std::uint32_t Scale(std::uint32_t value, const Channel& c);
+  // The steps of Decode, in file order; each checks what it reads against the file's size.
+  [[nodiscard]] static std::optional<Header> ReadHeader(const std::vector<std::uint8_t>& file);
+  [[nodiscard]] bool ReadChannels(const Header& header);
+  [[nodiscard]] bool ReadPalette(const Header& header);
+  [[nodiscard]] bool ReadPixels(const Header& header);
   [[nodiscard]] bool DecodeRle8(std::size_t from, std::size_t end);
 
   std::vector<std::uint8_t> file_;

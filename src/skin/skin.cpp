@@ -83,7 +83,7 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
   skin->view_ = owner.CreateImageView();
   skin->view_->SetMouseHandler([self](ImageMouseEvent, int x, int y) {
     const bool down = self->platform_.cursor && self->platform_.cursor->PrimaryButtonDown();
-    self->SkinMouse(x, y, down, self->owner_.IsForeground());
+    self->SkinMouse({.x = x, .y = y, .down = down, .active = self->owner_.IsForeground()});
   });
   // Both copies of the Normal picture are mostly first touches of fresh pages; made side by
   // side they take half the time. Either policy: without a thread the copy is made on get().
@@ -130,9 +130,17 @@ void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
   PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
   const int dy = (t.Height() - size.height) / 2;
   int dx = 0;
-  if (c.Align < 0) dx = 4;
-  if (c.Align > 0) dx = (t.right - 4) - r.right;
-  if (c.Align == 0) dx = (t.Width() - size.width) / 2;
+  switch (c.Align) {
+    case Align::Left:
+      dx = 4;
+      break;
+    case Align::Centre:
+      dx = (t.Width() - size.width) / 2;
+      break;
+    case Align::Right:
+      dx = (t.right - 4) - r.right;
+      break;
+  }
   r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
   if (r.left < c.BaseRect.left || r.right > c.BaseRect.right) {
     c.MainPart.rect = c.BaseRect;
@@ -233,19 +241,19 @@ void TSkin::SetButtonTextColor(std::string_view name, Colour textColour) {
   FlushSkin(false);
 }
 
-void TSkin::MakeSpin(std::string_view name, int min, int max, int value) {
+void TSkin::MakeSpin(std::string_view name, const SpinRange& range) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
   c->Kind = bkSpin;
-  c->Align = 0;
-  c->Min = min;
-  c->Max = max;
+  c->Align = Align::Centre;
+  c->Min = range.min;
+  c->Max = range.max;
   const auto [l, t, r, b] = c->BaseRect;
   const int m = b - (b - t) / 2;
   c->ValueBox.rect = {l, t, r - 16, b};
   c->UpArrow.rect = {r - 15, t, r, m};
   c->DownArrow.rect = {r - 15, m + 1, r, b};
-  c->Value = ClampValue(value, c->Min, c->Max);
+  c->Value = ClampValue(range.value, c->Min, c->Max);
   c->Text = Decimal(c->Value);
 }
 
@@ -260,11 +268,11 @@ void TSkin::SetSpinValue(std::string_view name, int value) {
   FlushSkin(false);
 }
 
-void TSkin::ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant) {
+void TSkin::ApplySliderGeometry(TSkinButton& c, bool thumb, ThumbFacing facing) {
   c.Track.rect = c.BaseRect;
   const PixelRect& track = c.Track.rect;
   c.Vertical = track.Height() > track.Width();
-  const int variant = thumbVariant != 0 ? 1 : 0;
+  const int variant = facing == ThumbFacing::DownOrRight ? 1 : 0;
   c.ThumbIndex = c.Vertical ? 2 + variant : variant;
   const auto& image = images_.thumbs[static_cast<std::size_t>(c.ThumbIndex) * 2];
   const int w = image ? image->Width() : 0;
@@ -280,16 +288,15 @@ void TSkin::ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant) {
   }
 }
 
-void TSkin::MakeSlider(std::string_view name, int min, int max, int value, bool reversed,
-                       bool thumb, int thumbVariant) {
+void TSkin::MakeSlider(std::string_view name, const SliderSetup& setup) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
   c->Kind = bkSlider;
-  c->Min = min;
-  c->Max = max;
-  c->Reversed = reversed;
-  ApplySliderGeometry(*c, thumb, thumbVariant);
-  c->Value = ClampValue(value, c->Min, c->Max);
+  c->Min = setup.min;
+  c->Max = setup.max;
+  c->Reversed = setup.reversed;
+  ApplySliderGeometry(*c, setup.thumb, setup.facing);
+  c->Value = ClampValue(setup.value, c->Min, c->Max);
   if (!c->Thumb.Held) PlaceThumb(*c);
 }
 
@@ -304,41 +311,37 @@ void TSkin::SetSliderValue(std::string_view name, int value) {
   FlushSkin(false);
 }
 
-void TSkin::SetCaption(std::string_view name, std::u16string_view text, int align, int size,
-                       Colour colour, unsigned style, bool disable, bool wordWrap, bool fitText) {
+void TSkin::SetCaption(std::string_view name, std::u16string_view text, const CaptionStyle& style) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
-  const TSkinFontSpec font{size, style, colour};
-  c->NormalFont = c->OverFont = c->DownFont = c->DisableFont = font;
-  if (disable) c->Enabled = false;
-  c->WordWrap = wordWrap;
-  c->Align = align;
-  c->FitText = fitText;
+  c->NormalFont = c->OverFont = c->DownFont = c->DisableFont = style.font;
+  if (style.disabled) c->Enabled = false;
+  c->WordWrap = style.wordWrap;
+  c->Align = style.align;
+  c->FitText = style.fitText;
   SetButtonText(*c, text);
 }
 
-void TSkin::SetCaptionStates(std::string_view name, std::u16string_view text, int align,
-                             TSkinFontSpec normal, TSkinFontSpec over, TSkinFontSpec down,
-                             bool fitText) {
+void TSkin::SetCaptionStates(std::string_view name, std::u16string_view text,
+                             const CaptionStates& states) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
-  c->NormalFont = normal;
-  c->OverFont = over;
-  c->DownFont = down;
-  c->DisableFont = normal;
+  c->NormalFont = states.normal;
+  c->OverFont = states.over;
+  c->DownFont = states.down;
+  c->DisableFont = states.normal;
   c->WordWrap = false;
-  c->Align = align;
-  c->FitText = fitText;
+  c->Align = states.align;
+  c->FitText = states.fitText;
   SetButtonText(*c, text);
 }
 
 void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path& folder,
-                             std::string_view normal, std::string_view over, std::string_view down,
-                             std::string_view disable, bool keepOffset) {
+                             const ButtonImageFiles& files) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
   const PixelRect dest = c->MainPart.rect;
-  const PixelPoint origin = keepOffset ? PixelPoint{dest.left, dest.top} : PixelPoint{};
+  const PixelPoint origin = files.keepOffset ? PixelPoint{dest.left, dest.top} : PixelPoint{};
   // Callers often name one file for several states: each file is decoded once.
   std::vector<std::pair<std::string_view, std::optional<Bitmap>>> decoded;
   decoded.reserve(4);
@@ -355,10 +358,10 @@ void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path&
     BlitRect(*picture, origin, *state, dest);
     return true;
   };
-  copyInto(images_.normal, normal);
-  if (!copyInto(images_.disable, disable)) copyInto(images_.disable, normal);
-  copyInto(images_.over, over);
-  copyInto(images_.down, down);
+  copyInto(images_.normal, files.normal);
+  if (!copyInto(images_.disable, files.disable)) copyInto(images_.disable, files.normal);
+  copyInto(images_.over, files.over);
+  copyInto(images_.down, files.down);
   RepaintButton(*c);
   FlushSkin(false);
 }
@@ -372,13 +375,14 @@ void TSkin::LinkButton(std::string_view leader, std::string_view follower) {
   f->Visible = true;
 }
 
-void TSkin::PlaceSkinWindow(const PixelRect& reference, bool centre, Colour maskKey) {
+void TSkin::PlaceSkinWindow(const SkinWindowPlacement& placement) {
+  const PixelRect& reference = placement.reference;
   if (reference.Width() > 0 && reference.Height() > 0) {
     const int w = composed_.Width();
     const int h = composed_.Height();
     int x = reference.left;
     int y = reference.top;
-    if (centre) {
+    if (placement.centre) {
       x += (reference.Width() - w) / 2;
       y += (reference.Height() - h) / 2;
     }
@@ -389,7 +393,7 @@ void TSkin::PlaceSkinWindow(const PixelRect& reference, bool centre, Colour mask
     if (y < 0) y = 0;
     owner_.SetBounds({x, y, x + w, y + h});
   }
-  const auto region = MaskRegion(maskPath_, maskKey);
+  const auto region = MaskRegion(maskPath_, placement.maskKey);
   owner_.SetShape(region ? &*region : nullptr);
 }
 

@@ -37,6 +37,51 @@ struct SkinPlatform {
   std::string fontName = "Arial";  // the main window's font
 };
 
+// A caption in one font for every state of its control.
+struct CaptionStyle {
+  Align align = Align::Left;
+  TSkinFontSpec font{};
+  bool disabled = false;  // shown in its disabled look and deaf to the mouse
+  bool wordWrap = false;
+  bool fitText = false;  // only the text itself takes the mouse
+};
+
+// A caption whose font follows the mouse; disabled it keeps the normal font.
+struct CaptionStates {
+  Align align = Align::Left;
+  TSkinFontSpec normal{}, over{}, down{};
+  bool fitText = false;
+};
+
+struct SpinRange {
+  int min = 0;
+  int max = 0;
+  int value = 0;  // clamped into min..max
+};
+
+struct SliderSetup {
+  int min = 0;
+  int max = 0;
+  int value = 0;          // clamped into min..max
+  bool reversed = false;  // the maximum at the left or bottom end
+  bool thumb = true;      // false: the whole track shows the value, no thumb is drawn
+  ThumbFacing facing = ThumbFacing::UpOrLeft;
+};
+
+// The pictures of a control's states, read from the skin folder; an empty or unreadable
+// disabled picture takes the normal one.
+struct ButtonImageFiles {
+  std::string_view normal{}, over{}, down{}, disable{};
+  bool keepOffset = false;  // the picture is placed as in the window, not at the control
+};
+
+// An empty reference rectangle only shapes the window.
+struct SkinWindowPlacement {
+  PixelRect reference{};
+  bool centre = false;  // centred on the reference instead of at its corner
+  Colour maskKey = 0xFFFFFF;
+};
+
 // Where and how a native control sits over a skin control (PlaceControlOver).
 struct ControlPlacement {
   PixelRect rect;  // owner window client coordinates
@@ -80,21 +125,17 @@ class TSkin {
   void MakeCheckButtons(std::span<const std::string_view> names, int group);
   void SetButtonColors(std::string_view name, Colour textColour, Colour backColour);
   void SetButtonTextColor(std::string_view name, Colour textColour);
-  void MakeSpin(std::string_view name, int min, int max, int value);
+  void MakeSpin(std::string_view name, const SpinRange& range);
   void SetSpinValue(std::string_view name, int value);
-  void MakeSlider(std::string_view name, int min, int max, int value, bool reversed, bool thumb,
-                  int thumbVariant);
+  void MakeSlider(std::string_view name, const SliderSetup& setup);
   void SetSliderValue(std::string_view name, int value);
-  void SetCaption(std::string_view name, std::u16string_view text, int align, int size,
-                  Colour colour, unsigned style, bool disable, bool wordWrap, bool fitText);
-  void SetCaptionStates(std::string_view name, std::u16string_view text, int align,
-                        TSkinFontSpec normal, TSkinFontSpec over, TSkinFontSpec down, bool fitText);
+  void SetCaption(std::string_view name, std::u16string_view text, const CaptionStyle& style);
+  void SetCaptionStates(std::string_view name, std::u16string_view text,
+                        const CaptionStates& states);
   void LoadButtonImages(std::string_view name, const std::filesystem::path& folder,
-                        std::string_view normal, std::string_view over, std::string_view down,
-                        std::string_view disable, bool keepOffset);
+                        const ButtonImageFiles& files);
   void LinkButton(std::string_view leader, std::string_view follower);
-  // An empty rectangle only shapes the window.
-  void PlaceSkinWindow(const PixelRect& reference, bool centre, Colour maskKey);
+  void PlaceSkinWindow(const SkinWindowPlacement& placement);
   void RepaintSkin();
   void BringSkinToFront();
   void SetSkinFont(std::string_view fontName, int charset, bool repaint);
@@ -109,10 +150,10 @@ class TSkin {
   // Painting and interaction.
   void RepaintButton(TSkinButton& control);
   void FlushSkin(bool force);
-  void SkinMouse(int x, int y, bool down, bool active);
-  void SkinMouseLeave() { SkinMouse(0, 0, false, false); }
-  bool UpdateButton(TSkinButton& control, int x, int y, bool down, bool active);
-  bool UpdatePart(TSkinButton& control, SkinPartId part, int x, int y, bool down, bool active);
+  void SkinMouse(const MouseSample& mouse);
+  void SkinMouseLeave() { SkinMouse({}); }
+  bool UpdateButton(TSkinButton& control, const MouseSample& mouse);
+  bool UpdatePart(TSkinButton& control, SkinPartId part, MouseSample mouse);
 
   // State, for the windows that carry skins and for inspection.
   // The list keeps its length for the skin's life: the capture points into it.
@@ -150,16 +191,26 @@ class TSkin {
   bool DragThumb(TSkinButton& c, int x, int y);
   bool ValueFromPoint(TSkinButton& c, int x, int y);
   void PlaceThumb(TSkinButton& c);
-  void UpdateControls(int x, int y, bool down, bool active, bool& repainted);
-  // False when the click handler destroyed the skin.
-  [[nodiscard]] bool Dispatch(int x, int y, bool down, bool active, bool& repaintedOrDelivered);
-  [[nodiscard]] bool Deliver(TSkinButton& c, bool down, bool active);
+  void DragWindow(const MouseSample& mouse);
+  [[nodiscard]] bool UpdateCaptured(const MouseSample& mouse);
+  [[nodiscard]] bool UpdateControls(const MouseSample& mouse);
+
+  // What a waiting click on one control comes to, before the click handler hears of it.
+  enum class ClickEffect { None, Repainted, Deliver };
+  [[nodiscard]] ClickEffect ClickCheck(TSkinButton& c);
+  [[nodiscard]] ClickEffect ClickSpin(TSkinButton& c);
+  [[nodiscard]] ClickEffect ClickSlider(TSkinButton& c, const MouseSample& mouse);
+  // The click handler may destroy the skin (a dialog closing itself): after SkinDestroyed
+  // nothing of `this` may be touched.
+  enum class DispatchResult { Idle, Acted, SkinDestroyed };
+  [[nodiscard]] DispatchResult Dispatch(const MouseSample& mouse);
+  [[nodiscard]] DispatchResult Deliver(TSkinButton& c, const MouseSample& mouse);
   void SetCursorFor(const TSkinButton* c);
   void RestartLeaveTimer();
   void LeaveTick();
 
   // Helpers of the operations.
-  void ApplySliderGeometry(TSkinButton& c, bool thumb, int thumbVariant);
+  void ApplySliderGeometry(TSkinButton& c, bool thumb, ThumbFacing facing);
   void FitMainPart(TSkinButton& c, std::u16string_view text);
   void SetFontColours(TSkinButton& c, Colour colour);
   [[nodiscard]] TextFont RenderFont(const TSkinFontSpec& spec) const;

@@ -11,6 +11,22 @@ namespace qv {
 
 enum TSkinButtonKind { bkButton, bkCheck, bkSpin, bkSlider };
 
+// Where a control's text sits; a fitted caption also takes the mouse from that side.
+enum class Align { Left, Centre, Right };
+
+// The pointer as a skin sees it: where, whether the primary button is down, and whether the
+// owner window is the active one (an inactive window neither presses nor hovers).
+struct MouseSample {
+  int x = 0;
+  int y = 0;
+  bool down = false;
+  bool active = false;
+};
+
+// Which of the skin's two thumb pictures a slider shows: up or down on a horizontal track,
+// left or right on a vertical one.
+enum class ThumbFacing { UpOrLeft, DownOrRight };
+
 struct TSkinFontSpec {
   int size = 8;
   unsigned style = 0;  // FontStyleFlag bits
@@ -52,7 +68,7 @@ struct TSkinButton {
   int Group = -1;
   Colour BackColor = 0xFFFFFF;
   Colour TextColor = 0;
-  int Align = -1;  // -1 left, 0 centre, 1 right
+  qv::Align Align = qv::Align::Left;
   bool WordWrap = false;
   bool FitText = false;
   TSkinFontSpec NormalFont, OverFont, DownFont, DisableFont;

@@ -34,17 +34,31 @@ int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
       platform, c_.skinFolder, file, window_,
       [this](TSkin& skin, TSkinButton& control) { MessageClick(skin, control); }, 0, 0);
   if (!skin_) return kMessageCancel;
-  skin_->PlaceSkinWindow(c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{}, true, kWhite);
+  skin_->PlaceSkinWindow({.reference = c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{},
+                          .centre = true,
+                          .maskKey = kWhite});
 
   if (title.empty()) title = c_.uiText(kTextWarning);
   const std::string text = secondLine.empty() ? message : message + "\n" + secondLine;
-  skin_->SetCaption("Caption Title", Utf8ToUtf16(title), -1, 16, kHighlight, kFontBold, true, false,
-                    true);
-  skin_->SetCaption("Message", Utf8ToUtf16(text), 0, 14, kHighlight, kFontBold, true, true, true);
+  const TSkinFontSpec highlight{.size = 12, .style = kFontBold, .colour = kHighlight};
+  skin_->SetCaption("Caption Title", Utf8ToUtf16(title),
+                    {.align = Align::Left,
+                     .font = {.size = 16, .style = kFontBold, .colour = kHighlight},
+                     .disabled = true,
+                     .fitText = true});
+  skin_->SetCaption("Message", Utf8ToUtf16(text),
+                    {.align = Align::Centre,
+                     .font = {.size = 14, .style = kFontBold, .colour = kHighlight},
+                     .disabled = true,
+                     .wordWrap = true,
+                     .fitText = true});
   for (auto [name, id] :
        {std::pair{"BUTTON_OK", kTextOk}, std::pair{"BUTTON_CANCEL", kTextCancel}}) {
-    skin_->SetCaptionStates(name, Utf8ToUtf16(c_.uiText(id)), 0, {12, kFontBold, kGrey},
-                            {12, kFontBold, kHighlight}, {12, kFontBold, kHighlight}, false);
+    skin_->SetCaptionStates(name, Utf8ToUtf16(c_.uiText(id)),
+                            {.align = Align::Centre,
+                             .normal = {.size = 12, .style = kFontBold, .colour = kGrey},
+                             .over = highlight,
+                             .down = highlight});
   }
   const int result = window_.RunModal(kMessageCancel);
   skin_.reset();

@@ -22,8 +22,8 @@ bool TSkin::HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) cons
   if (c.SlantX == 0 && c.SlantY == 0) {
     PixelRect h = r;
     if (c.FitText) {
-      if (c.Align < 0) h.left = c.BaseRect.left;
-      if (c.Align > 0) h.right = c.BaseRect.right;
+      if (c.Align == Align::Left) h.left = c.BaseRect.left;
+      if (c.Align == Align::Right) h.right = c.BaseRect.right;
       h.top = c.BaseRect.top;
       h.bottom = c.BaseRect.bottom;
     }
@@ -119,13 +119,14 @@ bool TSkin::DragThumb(TSkinButton& c, int x, int y) {
   return c.Thumb.Clicked;
 }
 
-bool TSkin::UpdatePart(TSkinButton& c, SkinPartId id, int x, int y, bool down, bool active) {
+bool TSkin::UpdatePart(TSkinButton& c, SkinPartId id, MouseSample m) {
   TSkinPart* p = c.Part(id);
   if (!p) return false;
+  const bool pressing = m.active && m.down;
   const bool thumbCaptured = c.Kind == bkSlider && c.CapturedPart == SkinPartId::Thumb;
   if (thumbCaptured && id == SkinPartId::Thumb && c.Visible && c.Enabled && c.Thumb.Held) {
-    DragThumb(c, x, y);
-    if (active && down) {
+    DragThumb(c, m.x, m.y);
+    if (pressing) {
       c.MainPart.Held = true;
       c.MainPart.Clicked = c.Thumb.Clicked;
       return true;
@@ -135,27 +136,27 @@ bool TSkin::UpdatePart(TSkinButton& c, SkinPartId id, int x, int y, bool down, b
     return false;
   }
   if (thumbCaptured && c.Visible) {
-    if (active && down) {
+    if (pressing) {
       c.MainPart.Held = true;
       c.MainPart.Clicked = true;
       return true;
     }
     // A release always counts as over the part.
-    x = p->rect.left + p->rect.Width() / 2;
-    y = p->rect.top + p->rect.Height() / 2;
+    m.x = p->rect.left + p->rect.Width() / 2;
+    m.y = p->rect.top + p->rect.Height() / 2;
   }
 
   bool changed = false;
-  if (active && c.Visible && HitTest(c, p->rect, x, y)) {
+  if (m.active && c.Visible && HitTest(c, p->rect, m.x, m.y)) {
     if (!p->Hover) changed = true;
     p->Hover = true;
     if (p->Pressed) {
-      if (!down && p->Held) {
+      if (!m.down && p->Held) {
         p->Held = p->Pressed = false;
         p->Clicked = true;
         changed = true;
       }
-    } else if (down) {
+    } else if (m.down) {
       p->Pressed = p->Held = true;
       changed = true;
     }
@@ -164,7 +165,7 @@ bool TSkin::UpdatePart(TSkinButton& c, SkinPartId id, int x, int y, bool down, b
       p->Pressed = p->Hover = false;
       changed = true;
     }
-    if ((!active || !down) && p->Held) p->Held = false;
+    if (!pressing && p->Held) p->Held = false;
   }
 
   if (id != SkinPartId::Main) {
@@ -177,16 +178,17 @@ bool TSkin::UpdatePart(TSkinButton& c, SkinPartId id, int x, int y, bool down, b
   return changed;
 }
 
-bool TSkin::UpdateButton(TSkinButton& c, int x, int y, bool down, bool active) {
-  bool changed = UpdatePart(c, SkinPartId::Main, x, y, down, active);
+bool TSkin::UpdateButton(TSkinButton& c, const MouseSample& m) {
+  bool changed = UpdatePart(c, SkinPartId::Main, m);
   if (c.Kind == bkSpin) {
     for (SkinPartId id : {SkinPartId::ValueBox, SkinPartId::UpArrow, SkinPartId::DownArrow}) {
-      changed = UpdatePart(c, id, x, y, down, active) || changed;
+      changed = UpdatePart(c, id, m) || changed;
     }
   } else if (c.Kind == bkSlider) {
-    const bool thumb = UpdatePart(c, SkinPartId::Thumb, x, y, down, active);
-    const bool track = thumb ? UpdatePart(c, SkinPartId::Track, x, y, false, false)
-                             : UpdatePart(c, SkinPartId::Track, x, y, down, active);
+    // A thumb that takes the press keeps the track from taking it as well.
+    const bool thumb = UpdatePart(c, SkinPartId::Thumb, m);
+    const bool track =
+        UpdatePart(c, SkinPartId::Track, thumb ? MouseSample{.x = m.x, .y = m.y} : m);
     changed = changed || thumb || track;
   }
   c.NeedsRepaint = changed;
@@ -208,10 +210,12 @@ void TSkin::SetCursorFor(const TSkinButton* c) {
   if (platform_.cursor->Shape() != want) platform_.cursor->SetShape(want);
 }
 
-void TSkin::UpdateControls(int x, int y, bool down, bool active, bool& repainted) {
+// True when something was repainted.
+bool TSkin::UpdateControls(const MouseSample& m) {
+  bool repainted = false;
   for (TSkinButton& c : buttons_) {
     // Controls leaving the hover state are painted before those entering it.
-    if (UpdateButton(c, x, y, down, active) && !c.MainPart.Hover) {
+    if (UpdateButton(c, m) && !c.MainPart.Hover) {
       RepaintButton(c);
       c.NeedsRepaint = false;
       repainted = true;
@@ -225,124 +229,147 @@ void TSkin::UpdateControls(int x, int y, bool down, bool active, bool& repainted
     repainted = true;
   }
   SetCursorFor(nullptr);
+  return repainted;
 }
 
-void TSkin::SkinMouse(int x, int y, bool down, bool active) {
-  if (!down) {
+// A press held on the control that took it; true when the control was repainted.
+bool TSkin::UpdateCaptured(const MouseSample& m) {
+  TSkinButton& c = *captured_;
+  const bool repainted = UpdateButton(c, m);
+  if (repainted) {
+    SetCursorFor(&c);
+    RepaintButton(c);
+  }
+  if (!c.MainPart.Held) captured_ = nullptr;
+  return repainted;
+}
+
+// The window follows the cursor's screen position, not the sample's, which moves with it.
+void TSkin::DragWindow(const MouseSample& m) {
+  if (!m.active || !m.down) {
+    windowDrag_ = false;
+    return;
+  }
+  if (!platform_.cursor) return;
+  const PixelPoint p = platform_.cursor->Position();
+  if (p == lastCursorPos_) return;
+  const PixelRect b = owner_.Bounds();
+  const int dx = p.x - lastCursorPos_.x;
+  const int dy = p.y - lastCursorPos_.y;
+  owner_.SetBounds({b.left + dx, b.top + dy, b.right + dx, b.bottom + dy});
+  lastCursorPos_ = p;
+}
+
+void TSkin::SkinMouse(const MouseSample& sample) {
+  MouseSample m = sample;
+  // After a delivered click the press that follows counts only once the button was seen up.
+  if (!m.down) {
     ignorePress_ = false;
   } else if (ignorePress_) {
-    down = false;
+    m.down = false;
   }
-
   if (windowDrag_) {
-    if (!active || !down) {
-      windowDrag_ = false;
-    } else if (platform_.cursor) {
-      const PixelPoint p = platform_.cursor->Position();
-      if (p != lastCursorPos_) {
-        const PixelRect b = owner_.Bounds();
-        const int dx = p.x - lastCursorPos_.x;
-        const int dy = p.y - lastCursorPos_.y;
-        owner_.SetBounds({b.left + dx, b.top + dy, b.right + dx, b.bottom + dy});
-        lastCursorPos_ = p;
-      }
-    }
+    DragWindow(m);
     return;
   }
 
-  bool repainted = false;
-  bool released = false;
-  bool dragStarted = false;
+  bool changed = false;
   if (captured_) {
-    TSkinButton& c = *captured_;
-    if (UpdateButton(c, x, y, down, active)) {
-      SetCursorFor(&c);
-      RepaintButton(c);
-      repainted = true;
-    }
-    if (!c.MainPart.Held) {
-      captured_ = nullptr;
-      released = true;
-    }
+    const bool repainted = UpdateCaptured(m);
+    changed = repainted || !captured_;  // a release ends the capture
   } else {
-    UpdateControls(x, y, down, active, repainted);
-    if (active && down && !captured_) {
+    changed = UpdateControls(m);
+    // A press on no control drags the window.
+    if (m.active && m.down && !captured_) {
       lastCursorPos_ = platform_.cursor ? platform_.cursor->Position() : PixelPoint{};
       windowDrag_ = true;
-      dragStarted = true;
+      changed = true;
     }
   }
-
   FlushSkin(false);
-  bool dispatched = false;
-  if (!Dispatch(x, y, down, active, dispatched)) return;
-  if (repainted || released || dragStarted || dispatched) RestartLeaveTimer();
+  const DispatchResult dispatched = Dispatch(m);
+  if (dispatched == DispatchResult::SkinDestroyed) return;
+  if (changed || dispatched == DispatchResult::Acted) RestartLeaveTimer();
 }
 
-bool TSkin::Deliver(TSkinButton& c, bool down, bool active) {
+TSkin::DispatchResult TSkin::Deliver(TSkinButton& c, const MouseSample& m) {
   RepaintButton(c);
-  if (!handler_) return true;
-  if (!active || !down) ignorePress_ = !down;
+  if (!handler_) return DispatchResult::Acted;
+  if (!m.active || !m.down) ignorePress_ = !m.down;
   const std::shared_ptr<bool> alive = alive_;
   const SkinClickHandler handler = handler_;
   handler(*this, c);
-  return *alive;
+  return *alive ? DispatchResult::Acted : DispatchResult::SkinDestroyed;
 }
 
-bool TSkin::Dispatch(int x, int y, bool down, bool active, bool& repaintedOrDelivered) {
+// A check box toggles; a radio button only checks, and unchecks the rest of its group.
+TSkin::ClickEffect TSkin::ClickCheck(TSkinButton& c) {
+  if (c.Group >= 0 && c.Checked) return ClickEffect::None;
+  SetButtonChecked(c.Name, c.Group < 0 ? !c.Checked : true);
+  return ClickEffect::Deliver;
+}
+
+// An arrow steps the value by one within its range; a click that changes nothing is not told.
+TSkin::ClickEffect TSkin::ClickSpin(TSkinButton& c) {
+  const bool up = c.UpArrow.Clicked;
+  const bool down = c.DownArrow.Clicked;
+  c.ValueBox.Clicked = c.UpArrow.Clicked = c.DownArrow.Clicked = false;
+  const int old = c.Value;
+  if (up && c.Value + 1 <= c.Max) ++c.Value;
+  if (down && c.Value - 1 >= c.Min) --c.Value;
+  if (c.Value == old) return ClickEffect::None;
+  const std::string s = std::to_string(c.Value);
+  c.Text = std::u16string(s.begin(), s.end());
+  return ClickEffect::Deliver;
+}
+
+// The value follows the point on the track; every new value is told, also while dragging.
+TSkin::ClickEffect TSkin::ClickSlider(TSkinButton& c, const MouseSample& m) {
+  const bool moved = c.Thumb.Clicked;
+  const bool track = c.Track.Clicked;
+  c.Thumb.Clicked = c.Track.Clicked = false;
+  if (!moved && !track) return ClickEffect::None;
+  const bool changed = ValueFromPoint(c, m.x, m.y);
+  if (moved && (!m.active || !m.down)) {
+    // The thumb snaps to its value when the drag ends; show it there.
+    const PixelRect before = c.Thumb.rect;
+    PlaceThumb(c);
+    if (!changed && c.Thumb.rect != before) {
+      RepaintButton(c);
+      FlushSkin(false);
+      return ClickEffect::Repainted;
+    }
+  }
+  return changed ? ClickEffect::Deliver : ClickEffect::None;
+}
+
+TSkin::DispatchResult TSkin::Dispatch(const MouseSample& m) {
+  DispatchResult result = DispatchResult::Idle;
   for (TSkinButton& c : buttons_) {
     if (!c.MainPart.Clicked) continue;
     c.MainPart.Clicked = false;
     if (!c.Enabled) continue;
-    bool deliver = false;
+    ClickEffect effect = ClickEffect::Deliver;
     switch (c.Kind) {
       case bkCheck:
-        if (c.Group < 0 || !c.Checked) {
-          SetButtonChecked(c.Name, c.Group < 0 ? !c.Checked : true);
-          deliver = true;
-        }
+        effect = ClickCheck(c);
         break;
-      case bkSpin: {
-        const bool up = c.UpArrow.Clicked;
-        const bool dn = c.DownArrow.Clicked;
-        c.ValueBox.Clicked = c.UpArrow.Clicked = c.DownArrow.Clicked = false;
-        const int old = c.Value;
-        if (up && c.Value + 1 <= c.Max) ++c.Value;
-        if (dn && c.Value - 1 >= c.Min) --c.Value;
-        if (c.Value != old) {
-          const std::string s = std::to_string(c.Value);
-          c.Text = std::u16string(s.begin(), s.end());
-          deliver = true;
-        }
+      case bkSpin:
+        effect = ClickSpin(c);
         break;
-      }
-      case bkSlider: {
-        const bool moved = c.Thumb.Clicked;
-        const bool track = c.Track.Clicked;
-        c.Thumb.Clicked = c.Track.Clicked = false;
-        if (!moved && !track) break;
-        deliver = ValueFromPoint(c, x, y);
-        if (moved && (!active || !down)) {
-          // The thumb snaps to its value when the drag ends; show it there.
-          const PixelRect before = c.Thumb.rect;
-          PlaceThumb(c);
-          if (!deliver && c.Thumb.rect != before) {
-            RepaintButton(c);
-            FlushSkin(false);
-            repaintedOrDelivered = true;
-          }
-        }
+      case bkSlider:
+        effect = ClickSlider(c, m);
         break;
-      }
       case bkButton:
-        deliver = true;
         break;
     }
-    if (!deliver) continue;
-    repaintedOrDelivered = true;
-    if (!Deliver(c, down, active)) return false;
+    if (effect == ClickEffect::None) continue;
+    result = DispatchResult::Acted;
+    if (effect == ClickEffect::Deliver && Deliver(c, m) == DispatchResult::SkinDestroyed) {
+      return DispatchResult::SkinDestroyed;
+    }
   }
-  return true;
+  return result;
 }
 
 void TSkin::RestartLeaveTimer() {

@@ -75,10 +75,10 @@ void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
   }
   PixelRect r = c.TextRect;
   unsigned format = kTextAlignCenter;
-  if (c.Align < 0) {
+  if (c.Align == Align::Left) {
     format = kTextAlignLeft;
     r.left += 4;
-  } else if (c.Align > 0) {
+  } else if (c.Align == Align::Right) {
     format = kTextAlignRight;
     r.right -= 4;
   }

@@ -68,7 +68,10 @@ TEST(SkinMouse, press_inactiveWindow_startsNoDragAndNoPress) {
 
 TEST(SkinMouse, press_onDisabledCaption_noEventNoWindowDrag) {
   SkinHarness h({"Cap,10,10,100,20"});
-  h.Skin().SetCaption("Cap", u"Caption", -1, 8, 0xFFFFFF, kFontBold, true, false, true);
+  h.Skin().SetCaption("Cap", u"Caption",
+                      {.font = {.size = 8, .style = kFontBold, .colour = 0xFFFFFF},
+                       .disabled = true,
+                       .fitText = true});
   h.Press(20, 20);
   EXPECT_FALSE(h.Skin().WindowDrag());
   h.Release(20, 20);
@@ -78,7 +81,7 @@ TEST(SkinMouse, press_onDisabledCaption_noEventNoWindowDrag) {
 
 TEST(SkinMouse, click_onFitTextCaptionWithoutText_hitsNothing) {
   SkinHarness h({"Cap,10,10,100,20"});
-  h.Skin().SetCaption("Cap", u"", -1, 8, 0xFFFFFF, 0, false, false, true);
+  h.Skin().SetCaption("Cap", u"", {.font = {.size = 8, .colour = 0xFFFFFF}, .fitText = true});
   h.Press(20, 20);
   EXPECT_TRUE(h.Skin().WindowDrag());
   h.Release(20, 20);
@@ -107,7 +110,7 @@ TEST(SkinMouse, click_checkBoxTogglesRadioOnlyChecks) {
 
 TEST(SkinMouse, click_spinArrowsStepWithinRange) {
   SkinHarness h({"Spin,10,10,60,21"});
-  h.Skin().MakeSpin("Spin", 0, 5, 5);
+  h.Skin().MakeSpin("Spin", {.min = 0, .max = 5, .value = 5});
   const TSkinButton& s = *h.Skin().FindButton("Spin");
   h.Click(60, 12);  // up arrow at Max
   EXPECT_TRUE(h.clicks.empty());
@@ -124,7 +127,7 @@ TEST(SkinMouse, click_spinArrowsStepWithinRange) {
 
 TEST(SkinMouse, drag_sliderThumb_deliversEveryValueAndSnapsOnRelease) {
   SkinHarness h({"S,20,70,100,10"});
-  h.Skin().MakeSlider("S", 0, 10, 0, false, true, 0);
+  h.Skin().MakeSlider("S", {.min = 0, .max = 10});
   std::vector<int> values;
   h.onClick = [&](TSkin&, TSkinButton& c) { values.push_back(c.Value); };
   const TSkinButton& s = *h.Skin().FindButton("S");
@@ -141,8 +144,8 @@ TEST(SkinMouse, drag_sliderThumb_deliversEveryValueAndSnapsOnRelease) {
 
 TEST(SkinMouse, click_sliderTrack_setsValueFromPoint) {
   SkinHarness h({"V,150,10,10,80", "R,20,40,100,10"});
-  h.Skin().MakeSlider("V", 0, 8, 0, false, true, 0);
-  h.Skin().MakeSlider("R", 0, 10, 0, true, true, 0);
+  h.Skin().MakeSlider("V", {.min = 0, .max = 8});
+  h.Skin().MakeSlider("R", {.min = 0, .max = 10, .reversed = true});
   h.Click(155, 15);  // near the top of a vertical slider: high values
   EXPECT_EQ(h.Skin().FindButton("V")->Value, 8);
   EXPECT_EQ(h.Skin().FindButton("V")->Thumb.rect, (PixelRect{150, 10, 160, 16}));

@@ -41,11 +41,14 @@ TEST(SkinOps, create_showsNormalPictureAtItsPlace) {
 
 TEST(SkinOps, setButtonText_sameText_doesNotRepaintEvenWithNewFonts) {
   SkinHarness h({"Cap,10,20,100,40"});
-  h.Skin().SetCaption("Cap", u"Hi", 0, 8, 0xFFFFFF, 0, false, false, false);
+  h.Skin().SetCaption("Cap", u"Hi",
+                      {.align = Align::Centre, .font = {.size = 8, .colour = 0xFFFFFF}});
   const std::size_t draws = h.text.draws.size();
   EXPECT_GT(draws, 0u);
   const std::size_t changes = h.View().changes.size();
-  h.Skin().SetCaption("Cap", u"Hi", 0, 12, 0x00FF00, kFontBold, false, false, false);
+  h.Skin().SetCaption(
+      "Cap", u"Hi",
+      {.align = Align::Centre, .font = {.size = 12, .style = kFontBold, .colour = 0x00FF00}});
   EXPECT_EQ(h.text.draws.size(), draws);
   EXPECT_EQ(h.View().changes.size(), changes);
   h.Skin().SetButtonText("Cap", u"Ho");
@@ -76,12 +79,12 @@ TEST(SkinOps, setButtonChecked_radioUnchecksItsGroupCheckBoxOnlyItself) {
 
 TEST(SkinOps, makeSpin_clampsValueAndLaysOutItsParts) {
   SkinHarness h({"Spin,10,10,60,21"});
-  h.Skin().MakeSpin("Spin", -5, 5, 12);
+  h.Skin().MakeSpin("Spin", {.min = -5, .max = 5, .value = 12});
   const TSkinButton& s = *h.Skin().FindButton("Spin");
   EXPECT_EQ(s.Kind, bkSpin);
   EXPECT_EQ(s.Value, 5);
   EXPECT_EQ(s.Text, u"5");
-  EXPECT_EQ(s.Align, 0);
+  EXPECT_EQ(s.Align, Align::Centre);
   // (L,T,R,B) = (10,10,70,31), M = 31 - 21/2 = 21.
   EXPECT_EQ(s.ValueBox.rect, (PixelRect{10, 10, 54, 31}));
   EXPECT_EQ(s.UpArrow.rect, (PixelRect{55, 10, 70, 21}));
@@ -106,7 +109,7 @@ TEST(SkinOps, makeSlider_orientationAndThumb) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     SkinHarness h({c.entry});
-    h.Skin().MakeSlider("S", 0, 10, 0, false, true, 1);
+    h.Skin().MakeSlider("S", {.min = 0, .max = 10, .facing = ThumbFacing::DownOrRight});
     const TSkinButton& s = *h.Skin().FindButton("S");
     EXPECT_EQ(s.Vertical, c.vertical);
     EXPECT_EQ(s.ThumbIndex, c.thumbIndex);
@@ -120,9 +123,9 @@ TEST(SkinOps, makeSlider_orientationAndThumb) {
 TEST(SkinOps, setSliderValue_placesThumbAlongTrack) {
   SkinHarness h({"H,20,70,100,10", "V,150,10,10,80", "R,20,40,100,10"});
   TSkin& s = h.Skin();
-  s.MakeSlider("H", 0, 10, 5, false, true, 0);
-  s.MakeSlider("V", 0, 8, 8, false, true, 0);
-  s.MakeSlider("R", 0, 10, 10, true, true, 0);
+  s.MakeSlider("H", {.min = 0, .max = 10, .value = 5});
+  s.MakeSlider("V", {.min = 0, .max = 8, .value = 8});
+  s.MakeSlider("R", {.min = 0, .max = 10, .value = 10, .reversed = true});
   // 90 pixels of travel for 10 steps; vertical values grow upward; reversed puts Max left.
   EXPECT_EQ(s.FindButton("H")->Thumb.rect, (PixelRect{65, 70, 75, 76}));
   EXPECT_EQ(s.FindButton("V")->Thumb.rect, (PixelRect{150, 10, 160, 16}));
@@ -134,19 +137,25 @@ TEST(SkinOps, setSliderValue_placesThumbAlongTrack) {
 
 TEST(SkinOps, setCaption_fitText_measuresTheClickableRectangle) {
   struct Case {
-    int align;
+    Align align;
     std::u16string text;
     PixelRect main;
   };
   // Box text: 8 px a character, 16 px a line; TextRect (10,20,110,60).
   const Case cases[] = {
-      {-1, u"abc", {14, 32, 38, 48}}, {1, u"abc", {82, 32, 106, 48}},
-      {0, u"abc", {48, 32, 72, 48}},  {-1, u"a text far too long for it", {10, 20, 110, 60}},
-      {-1, u"", {10, 20, 10, 20}},
+      {Align::Left, u"abc", {14, 32, 38, 48}},
+      {Align::Right, u"abc", {82, 32, 106, 48}},
+      {Align::Centre, u"abc", {48, 32, 72, 48}},
+      {Align::Left, u"a text far too long for it", {10, 20, 110, 60}},
+      {Align::Left, u"", {10, 20, 10, 20}},
   };
   for (const Case& c : cases) {
     SkinHarness h({"Cap,10,20,100,40"});
-    h.Skin().SetCaption("Cap", c.text, c.align, 8, 0xFFFFFF, 0, true, false, true);
+    h.Skin().SetCaption("Cap", c.text,
+                        {.align = c.align,
+                         .font = {.size = 8, .colour = 0xFFFFFF},
+                         .disabled = true,
+                         .fitText = true});
     EXPECT_EQ(h.Skin().FindButton("Cap")->MainPart.rect, c.main);
   }
 }
@@ -169,7 +178,9 @@ TEST(SkinOps, loadButtonImages_copiesPicturesIntoStateImages) {
   test::BmpImage pic = test::BmpImage::Filled(200, 100, 0x0000AA);
   pic.At(20, 10) = 0x0000BB;  // what keeping the offset reads first
   h.folder.WriteBmp("pic.bmp", pic);
-  h.Skin().LoadButtonImages("Img", h.folder.Path(), "pic.bmp", "pic.bmp", "pic.bmp", "", true);
+  h.Skin().LoadButtonImages(
+      "Img", h.folder.Path(),
+      {.normal = "pic.bmp", .over = "pic.bmp", .down = "pic.bmp", .keepOffset = true});
   EXPECT_EQ(h.Shown(20, 10), 0x0000BBu);
   EXPECT_EQ(h.Shown(21, 10), 0x0000AAu);
   EXPECT_EQ(h.Shown(100, 10), kNormal);
@@ -185,7 +196,12 @@ TEST(SkinOps, loadButtonImages_eachStateFromItsOwnFile) {
   for (const auto& [file, colour] : files) {
     h.folder.WriteBmp(file, test::BmpImage::Filled(200, 100, colour));
   }
-  h.Skin().LoadButtonImages("Img", h.folder.Path(), "n.bmp", "o.bmp", "d.bmp", "x.bmp", true);
+  h.Skin().LoadButtonImages("Img", h.folder.Path(),
+                            {.normal = "n.bmp",
+                             .over = "o.bmp",
+                             .down = "d.bmp",
+                             .disable = "x.bmp",
+                             .keepOffset = true});
   const SkinImages& i = h.Skin().Images();
   EXPECT_EQ(i.normal->Pixel(25, 15), 0x0000A1u);
   EXPECT_EQ(i.over->Pixel(25, 15), 0x0000A2u);
@@ -200,21 +216,21 @@ TEST(SkinOps, placeSkinWindow_centresClampsAndShapes) {
   mask.At(3, 4) = 0;
   h.folder.WriteBmp("mask.bmp", mask);
   h.window.screen = {1000, 700};
-  h.Skin().PlaceSkinWindow({100, 100, 500, 300}, true, 0xFFFFFF);
+  h.Skin().PlaceSkinWindow({.reference = {100, 100, 500, 300}, .centre = true});
   EXPECT_EQ(h.window.Bounds(), (PixelRect{200, 150, 400, 250}));
   ASSERT_TRUE(h.window.shaped);
   EXPECT_EQ(h.window.shape.rects, (std::vector<PixelRect>{{3, 4, 4, 5}}));
-  h.Skin().PlaceSkinWindow({900, -50, 1100, 150}, false, 0xFFFFFF);
+  h.Skin().PlaceSkinWindow({.reference = {900, -50, 1100, 150}});
   EXPECT_EQ(h.window.Bounds(), (PixelRect{800, 0, 1000, 100}));
   h.window.bounds = {1, 2, 3, 4};
-  h.Skin().PlaceSkinWindow({}, true, 0xFFFFFF);
+  h.Skin().PlaceSkinWindow({.centre = true});
   EXPECT_EQ(h.window.Bounds(), (PixelRect{1, 2, 3, 4}));
 }
 
 TEST(SkinOps, placeSkinWindow_withoutMask_makesWindowRectangular) {
   SkinHarness h({"A,0,0,5,5"});
   h.window.shaped = true;
-  h.Skin().PlaceSkinWindow({}, false, 0xFFFFFF);
+  h.Skin().PlaceSkinWindow({});
   EXPECT_FALSE(h.window.shaped);
 }
 
@@ -286,7 +302,7 @@ TEST(SkinPaint, repaint_slantedControl_copiesParallelogram) {
 
 TEST(SkinPaint, repaint_sliderFillAndKeyedThumb) {
   SkinHarness h({"H,20,70,100,10"});
-  h.Skin().MakeSlider("H", 0, 10, 5, false, true, 0);
+  h.Skin().MakeSlider("H", {.min = 0, .max = 10, .value = 5});
   h.Skin().RepaintSkin();
   // Thumb (65,70)-(75,76), centre 70: fill from the Down picture up to x 70.
   EXPECT_EQ(h.Shown(30, 78), kDown);
@@ -302,8 +318,11 @@ TEST(SkinPaint, repaint_sliderFillAndKeyedThumb) {
 
 TEST(SkinPaint, repaint_textInStateFontAndAlignment) {
   SkinHarness h({"T,10,20,100,40"});
-  h.Skin().SetCaptionStates("T", u"ab", 1, {8, 0, 0x0000FF}, {9, kFontBold, 0x00FF00},
-                            {10, 0, 0xFF0000}, false);
+  h.Skin().SetCaptionStates("T", u"ab",
+                            {.align = Align::Right,
+                             .normal = {.size = 8, .colour = 0x0000FF},
+                             .over = {.size = 9, .style = kFontBold, .colour = 0x00FF00},
+                             .down = {.size = 10, .colour = 0xFF0000}});
   ASSERT_FALSE(h.text.draws.empty());
   const auto& d = h.text.draws.back();
   EXPECT_EQ(d.rect, (PixelRect{10, 20, 106, 60}));
@@ -319,7 +338,9 @@ TEST(SkinPaint, repaint_textInStateFontAndAlignment) {
 TEST(SkinPaint, repaint_wordWrap_centresMeasuredBlock) {
   SkinHarness h({"T,10,20,100,40"});
   // Two lines of 32 px in 40: the top moves down by 4.
-  h.Skin().SetCaption("T", u"aaaaaaaaaa bbb", 0, 8, 0x00FF00, 0, false, true, false);
+  h.Skin().SetCaption(
+      "T", u"aaaaaaaaaa bbb",
+      {.align = Align::Centre, .font = {.size = 8, .colour = 0x00FF00}, .wordWrap = true});
   const auto& d = h.text.draws.back();
   EXPECT_EQ(d.rect, (PixelRect{10, 24, 110, 60}));
   EXPECT_TRUE(d.format & kTextWordBreak);
