@@ -37,7 +37,7 @@ stop() {
   for _ in $(seq 100); do [[ -e /proc/$1 ]] || return 0; sleep 0.05; done
 }
 rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | head -1; }
+main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" 2>/dev/null | head -1 || true; }
 
 # 1. Start-up, alternating with the floor so both see the same machine.
 apps=() floors=()
