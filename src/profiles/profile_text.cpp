@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf16.h"
+
 namespace qv {
 namespace {
 
@@ -216,24 +218,6 @@ std::string LevelJson(const ProfileRecord& r, int k) {
       .Str();
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string_view ActionKindName(std::uint8_t kind) {
@@ -241,20 +225,7 @@ std::string_view ActionKindName(std::uint8_t kind) {
 }
 
 std::string RecordTextToUtf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    const bool high = u >= 0xD800 && u <= 0xDBFF;
-    const bool low = u >= 0xDC00 && u <= 0xDFFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out,
-                 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      AppendUtf8(out, (high || low) ? char32_t{0xFFFD} : static_cast<char32_t>(u));
-    }
-  }
-  return out;
+  return Utf16ToUtf8(text);
 }
 
 std::string ProfileAsText(const ProfileRecord& r, const ProfileTextNames& names) {
