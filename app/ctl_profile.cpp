@@ -1,6 +1,7 @@
 // qv217r-ctl profile: show, export, import and reset the five profiles.
 
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ctl_commands.h"
 #include "keys/key_codes.h"
 #include "keys/key_identify.h"
+#include "platform/linux/xkb_key_names.h"
 #include "profiles/profile_text.h"
 #include "shell/language_tables.h"
 
@@ -86,12 +88,16 @@ std::optional<Options> ParseOptions(const Context& context, Args args, bool allo
 }
 
 ProfileTextNames Names() {
+  // The user's layout names the keys where one is known (an X display, or XKB_DEFAULT_LAYOUT);
+  // the key tables' own names otherwise, so output does not depend on a guessed layout.
+  static const std::unique_ptr<KeyNames> layout = CreateLayoutKeyNames();
   static const NoKeyNames layoutless;
+  static const KeyNames& names = layout ? *layout : static_cast<const KeyNames&>(layoutless);
   return {
       .label = [](std::uint8_t textId) { return UiText(textId); },
       .keyName =
           [](std::uint8_t keyIndex) {
-            return KeyNameFromUsage(layoutless, UsageFromKeyIndex(keyIndex));
+            return KeyNameFromUsage(names, UsageFromKeyIndex(keyIndex));
           },
   };
 }

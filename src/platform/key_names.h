@@ -21,6 +21,9 @@ class KeyNames {
   [[nodiscard]] virtual std::uint32_t ScanCodeOfVirtualKey(std::uint32_t /*virtualKey*/) const {
     return 0;
   }
+
+  // Reads the layout again, so that a switch made since shows; nothing where names are fixed.
+  virtual void Reload() {}
 };
 
 }  // namespace qv
