@@ -21,13 +21,18 @@
 #include "base/folders.h"
 #include "base/settings.h"
 #include "dialogs/profile_dialog.h"
+#include "dialogs/setup_window.h"
+#include "keys/key_identify.h"
+#include "platform/linux/evdev_scan_codes.h"
 #include "platform/linux/linux_hid_controller.h"
+#include "platform/linux/xkb_key_names.h"
 #include "platform/qt/qt_cursor.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_form_window.h"
 #include "platform/qt/qt_instance_channel.h"
+#include "platform/qt/qt_keyboard_source.h"
 #include "platform/qt/qt_native_edit.h"
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_popup_menu.h"
@@ -245,11 +250,52 @@ int Run(QApplication& app, const AppOptions& options) {
   form.SetProfileDialog([&profileDialog](const std::u16string& name, const std::u16string& path) {
     return RunProfileDialog(profileDialog, name, path);
   });
-  form.SetDialogsClose([&profileDialog] { profileDialog.Close(); });
+
+  // The setup window of the function dialogs, made right after the main window.
+  QtFormWindow setupWindow;
+  QWidget* setupWidget = setupWindow.Window().Widget();
+  QtNativeEdit speedEdit(setupWidget), repeatEdit(setupWidget), keyboardEdit(setupWidget);
+  QtPopupMenu setupList;
+  QtKeyboardSource keyboard(setupWidget, [](std::uint32_t keycode) -> std::optional<NativeKey> {
+    const auto key = ScanCodeFromXKeycode(keycode);
+    if (!key) return std::nullopt;
+    return NativeKey{key->scanCode, key->flags};
+  });
+  const std::unique_ptr<KeyNames> layoutNames = CreateLayoutKeyNames();
+  NoKeyNames tableNames;
+  TFormSetup setup(
+      SetupWindowPorts{setupWindow, speedEdit, repeatEdit, keyboardEdit, setupList, keyboard,
+                       layoutNames ? *layoutNames : static_cast<KeyNames&>(tableNames)},
+      SetupWindowContext{
+          .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+          .skinFolder = folders->SkinFolder(),
+          .uiText = [](int id) { return Language().UiText(id); },
+          .mainWindowBounds = [&window] { return window.Bounds(); },
+          .mainWindowFont = [&form] { return form.FontName(); },
+      });
+  form.SetInstallKeyboardHook([&setup](bool on) { setup.Hook().InstallKeyboardHook(on); });
+  form.SetKeyboardHookSwitch(
+      [&setup](bool on, bool remember) { setup.Hook().SetKeyboardHook(on, remember); });
+  form.SetDialogsClose([&setup, &profileDialog] {
+    setup.Close();
+    profileDialog.Close();
+  });
+  form.SetSetupWindow([&setup](int mode, std::string_view skinFile, ButtonAction& work) {
+    return setup.OpenSetupWindow(mode, skinFile, work);
+  });
+  form.Content().SetButtonLabelText([&setup](int mode, const ButtonAction& action) {
+    return setup.ButtonLabelText(mode, action);
+  });
+  form.Content().RefreshButtonLabels(-1);
+
   loop.Run();
-  // The main window's shut-down must not reach the dialog after it is gone.
+  // The dialogs go first: the main window's shut-down must not reach them after they are gone.
+  form.SetInstallKeyboardHook({});
+  form.SetKeyboardHookSwitch({});
   form.SetDialogsClose({});
   form.SetProfileDialog({});
+  form.SetSetupWindow({});
+  form.Content().SetButtonLabelText({});
   return 0;
 }
 

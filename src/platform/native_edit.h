@@ -41,6 +41,9 @@ class NativeEdit {
 
   // Called after every change of the text, by the user or by SetText.
   virtual void SetChangeHandler(std::function<void()> handler) = 0;
+  // Typed characters for which `accepts` is false are discarded before they reach the text.
+  // An edit that cannot filter takes every character.
+  virtual void SetCharacterFilter(std::function<bool(char32_t)> /*accepts*/) {}
 };
 
 }  // namespace qv

@@ -102,7 +102,7 @@ TForm1::~TForm1() {
   uiFont_.Release(p_.fonts);
   if (link_ && link_->RestorePending()) link_->SendPendingRestore();
   p_.instance.SetMessageHandler({});
-  if (stopCapture_) stopCapture_();
+  if (installHook_) installHook_(false);
   pages_.DestroyMainSkins();
   p_.instance.Release();
   p_.tray.SetVisible(false);
@@ -245,7 +245,7 @@ void TForm1::SetUiEnabled(bool enabled) {
 }
 
 bool TForm1::FormClose() {
-  if (stopCapture_) stopCapture_();
+  if (installHook_) installHook_(false);
   if (closeDialogs_) closeDialogs_();
   if (hint_ != nullptr) hint_->Close();
   if (exitRequested_ == 0) {
@@ -310,7 +310,7 @@ std::optional<std::string> TForm1::FirmwareVersion() const {
 // DeviceHost
 
 void TForm1::StopKeyboardCapture() {
-  if (stopCapture_) stopCapture_();
+  if (setHook_) setHook_(false, true);
 }
 
 void TForm1::CloseMainWindow() {

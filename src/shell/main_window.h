@@ -125,7 +125,14 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   bool PopupMenuAtControl(MenuTree& menu, TSkin& skin, const PixelRect& control, bool toRight);
 
   // Seams of the pages and dialogs that come later.
-  void SetKeyboardCaptureStop(std::function<void()> stop) { stopCapture_ = std::move(stop); }
+  // The function dialogs' key capture: removed outright when the window closes or goes away,
+  // and switched off as the dialogs' own wish on a page change, a profile choice or a download.
+  void SetInstallKeyboardHook(std::function<void(bool on)> install) {
+    installHook_ = std::move(install);
+  }
+  void SetKeyboardHookSwitch(std::function<void(bool on, bool remember)> set) {
+    setHook_ = std::move(set);
+  }
   void SetPointerSettingsApply(std::function<void(const ProfileRecord&)> apply) {
     applyPointer_ = std::move(apply);
   }
@@ -190,7 +197,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   bool hideOnFirstArrival_ = false;
   bool arrived_ = false;
   std::function<void()> closeDialogs_;
-  std::function<void()> stopCapture_;
+  std::function<void(bool)> installHook_;
+  std::function<void(bool, bool)> setHook_;
   std::function<void(const ProfileRecord&)> applyPointer_;
   std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,
                                                                          const std::u16string&)>

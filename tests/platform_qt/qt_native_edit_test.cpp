@@ -49,3 +49,24 @@ TEST(QtNativeEdit, limits_typing_centres_and_reports_changes) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(QtNativeEdit, characterFilter_dropsTypedAndPastedCharacters) {
+  QWidget owner;
+  QtNativeEdit edit(&owner);
+  edit.SetVisible(true);
+  owner.show();
+  edit.SetCharacterFilter([](char32_t ch) { return ch >= U'0' && ch <= U'9'; });
+  QTest::keyClicks(edit.Widget(), "1a2-");
+  EXPECT_EQ(edit.Text(), "12");
+  edit.Widget()->insert("x9");  // as a paste arrives
+  EXPECT_EQ(edit.Text(), "12");
+  edit.SetCharacterFilter({});
+  QTest::keyClicks(edit.Widget(), "b");
+  EXPECT_EQ(edit.Text(), "12b");
+}
+
+}  // namespace
+}  // namespace qv

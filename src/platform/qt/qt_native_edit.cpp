@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPalette>
+#include <QValidator>
 
 namespace qv {
 namespace {
@@ -10,6 +11,24 @@ QColor ToQColor(std::uint32_t colour) {
   return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                 static_cast<int>((colour >> 16) & 0xFF));
 }
+
+// Refuses any input that holds a character the filter does not take, so a typed or pasted
+// character that is not wanted never reaches the text.
+class CharacterValidator final : public QValidator {
+ public:
+  CharacterValidator(std::function<bool(char32_t)> accepts, QObject* parent)
+      : QValidator(parent), accepts_(std::move(accepts)) {}
+
+  State validate(QString& input, int&) const override {
+    for (const char32_t ch : input.toUcs4()) {
+      if (!accepts_(ch)) return Invalid;
+    }
+    return Acceptable;
+  }
+
+ private:
+  std::function<bool(char32_t)> accepts_;
+};
 
 }  // namespace
 
@@ -97,6 +116,11 @@ bool QtNativeEdit::HasFocus() const {
 
 void QtNativeEdit::SetChangeHandler(std::function<void()> handler) {
   changed_ = std::move(handler);
+}
+
+void QtNativeEdit::SetCharacterFilter(std::function<bool(char32_t)> accepts) {
+  delete edit_->validator();
+  edit_->setValidator(accepts ? new CharacterValidator(std::move(accepts), edit_) : nullptr);
 }
 
 void QtNativeEdit::SetFrame(bool frame) {

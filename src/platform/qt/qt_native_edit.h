@@ -32,6 +32,7 @@ class QtNativeEdit final : public NativeEdit {
   void Focus(bool selectAll) override;
   [[nodiscard]] bool HasFocus() const override;
   void SetChangeHandler(std::function<void()> handler) override;
+  void SetCharacterFilter(std::function<bool(char32_t)> accepts) override;
 
   // Edits drawn over a skin have no frame of their own unless asked for.
   void SetFrame(bool frame);
