@@ -160,8 +160,84 @@ done
 window_hidden || fail "CANCEL did not hide the window"
 xdotool mousemove --window "$(tray_window)" 10 10 click --repeat 2 --delay 80 1
 wait_for 50 window_shown || fail "the window did not open again"
-click_control BUTTON_CANCEL
-wait_for 50 window_hidden || fail "CANCEL did not hide the window"
+
+# The function dialogs, keys typed into them. From the bottom of the button menu, Up twice is
+# Hot Key, three times Keyboard Repeat, four times MS Repeat.
+setup_window() { xdotool search --onlyvisible --name FormSetup 2>/dev/null | head -1; }
+setup_gone() { [[ -z $(setup_window) ]]; }
+open_dialog() {
+  local ups=$2
+  click_page skin_main_control.ini "$1"
+  sleep 0.5
+  for ((i = 0; i < ups; i++)); do
+    xdotool key Up
+    sleep 0.1
+  done
+  xdotool key Return
+  wait_for 50 setup_window || fail "$1 did not open the setup window"
+  dialog=$(setup_window)
+}
+click_dialog() { click_in "$dialog" "$(centre_in "$1" "$2")" "$2"; }
+# The count field: all its text replaced by what is typed.
+type_count() {
+  click_dialog "$1" times
+  xdotool key ctrl+a
+  xdotool type --delay 80 "$2"
+}
+close_dialog() {
+  click_dialog "$1" OK
+  wait_for 50 setup_gone || fail "OK did not close the setup window"
+}
+click_control Buttons
+open_dialog Btn4 2
+click_dialog skin_shortcut.ini Ctrl
+click_dialog skin_shortcut.ini Alt
+xdotool key --delay 100 38 # A, into the key field, which has the focus
+close_dialog skin_shortcut.ini
+open_dialog Btn2 3
+xdotool key --delay 100 56 # B
+type_count skin_fire_button.ini 25
+close_dialog skin_fire_button.ini
+open_dialog Btn3 4
+click_dialog skin_fire_click.ini btn
+sleep 0.3
+xdotool key Down
+sleep 0.1
+xdotool key Down # Right Click
+sleep 0.1
+xdotool key Return
+sleep 0.2
+type_count skin_fire_click.ini 5
+close_dialog skin_fire_click.ini
+[[ -n $shot ]] && import -window root "$shot"
+profile1=$(md5sum "$config/config/Default1.pro")
+click_control BUTTON_APPLY
+wait_for 100 bash -c "[[ \"\$(md5sum '$config/config/Default1.pro')\" != '$profile1' ]]" ||
+  fail "APPLY did not write the dialogs' functions"
+echo "ok: Btn4 Ctrl+Alt+A, Btn2 B 25 times, Btn3 Right Click 5 times set in their dialogs"
+if [[ -n $ctl ]]; then
+  shown=$("$ctl" --config-dir "$config" profile show --slot 1 --json) || fail "qv217r-ctl failed"
+  event() { printf '{"key": %s, "name": "%s", "press": %s}' "$@"; }
+  repeated() {
+    local out="" i
+    for ((i = 0; i < $1; i++)); do out+="${out:+,}$(event "$2" "$3" true),$(event "$2" "$3" false)"; done
+    echo "$out"
+  }
+  hotkey="$(event 127 L-CTRL true),$(event 131 L-ALT true),$(event 1 A true),$(event 1 A false)"
+  hotkey+=",$(event 131 L-ALT false),$(event 127 L-CTRL false)"
+  for want in \
+    "\"button\": 4, .*\"kind\": 2, .*\"code\": 0, .*\"events\": \[$hotkey\]" \
+    "\"button\": 2, .*\"kind\": 3, .*\"code\": 0, .*\"events\": \[$(repeated 20 2 B)\], \"repeatCount\": 20," \
+    "\"button\": 3, .*\"kind\": 9, .*\"code\": 0, .*\"events\": \[$(repeated 5 136 'Mouse Right')\], \"repeatCount\": 5,"; do
+    grep -q -- "$want" <<<"$shown" || fail "profile 1 lacks $want: $shown"
+  done
+  echo "ok: after APPLY qv217r-ctl shows exactly the six hot-key events, 20 B pairs and 5 right clicks"
+fi
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
+window_hidden || fail "CANCEL did not hide the window"
 
 run_app >"$work/second.log" 2>&1 || fail "second start failed"
 kill -0 "$first" || fail "the second start ended the first"
