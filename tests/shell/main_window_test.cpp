@@ -2,6 +2,7 @@
 // language tables: start-up, tray states, the show/hide/reload rules, apply, the language menu,
 // the instance messages and the message box.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -387,6 +388,33 @@ TEST_F(MainWindowTest, messageBox_withoutItsSkin_cancelsShowingNothing) {
 }
 
 }  // namespace
+TEST_F(MainWindowTest, keyboardHook_closeRemovesItWhilePagesAndDownloadsSwitchItOff) {
+  Start();
+  std::vector<std::string> calls;
+  form->SetInstallKeyboardHook([&](bool on) { calls.push_back(on ? "install" : "remove"); });
+  form->SetKeyboardHookSwitch([&](bool on, bool remember) {
+    calls.push_back(std::string(on ? "on" : "off") + (remember ? " remembered" : ""));
+  });
+  const auto callsOf = [&](const std::function<void()>& action) {
+    calls.clear();
+    action();
+    return calls;
+  };
+  using ::testing::Each;
+  using ::testing::ElementsAre;
+  using ::testing::IsEmpty;
+  using ::testing::Not;
+  for (const char* control : {"Sensitivity", "Profile2", "BUTTON_APPLY"}) {
+    const std::vector<std::string> made = callsOf([&] { ClickMain(control); });
+    EXPECT_THAT(made, Not(IsEmpty())) << control;
+    EXPECT_THAT(made, Each(std::string("off remembered"))) << control;
+  }
+  Settle();
+  ASSERT_TRUE(window.closeHandler);
+  EXPECT_THAT(callsOf([&] { (void)window.closeHandler(); }), ElementsAre("remove"));
+  EXPECT_THAT(callsOf([&] { form.reset(); }), ElementsAre("remove"));
+}
+
 }  // namespace qv::test
 
 namespace qv::test {
