@@ -204,6 +204,7 @@ int Run(QApplication& app, const AppOptions& options) {
   QtEventLoop loop;
   QtFormWindow window;
   QtFormWindow hintWindow;
+  hintWindow.Window().SetTransientParent(window.Window());
   QtTrayIcon tray;
   QtPopupMenu trayMenu, languageMenu, buttonMenu;
   QtFileDialogs fileDialogs(window.Window().Widget());
@@ -237,6 +238,7 @@ int Run(QApplication& app, const AppOptions& options) {
                              });
   form.AttachMessageBox(&hint);
   QtFormWindow editWindow;
+  editWindow.Window().SetTransientParent(window.Window());
   QtNativeEdit nameEdit(editWindow.Window().Widget());
   QtNativeEdit pathEdit(editWindow.Window().Widget());
   QtFileDialogs editFileDialogs(editWindow.Window().Widget());
@@ -253,6 +255,7 @@ int Run(QApplication& app, const AppOptions& options) {
 
   // The setup window of the function dialogs, made right after the main window.
   QtFormWindow setupWindow;
+  setupWindow.Window().SetTransientParent(window.Window());
   QWidget* setupWidget = setupWindow.Window().Widget();
   QtNativeEdit speedEdit(setupWidget), repeatEdit(setupWidget), keyboardEdit(setupWidget);
   QtPopupMenu setupList;

@@ -25,6 +25,11 @@ class TopLevelWindow {
 
   [[nodiscard]] virtual bool IsForeground() const = 0;
 
+  // Hands a drag that the primary button has just started to the window manager, which moves
+  // the window with its own snapping; compositors ignore a client's own moves. False when no
+  // window manager takes it: the caller then moves the window itself.
+  [[nodiscard]] virtual bool StartSystemMove() { return false; }
+
   // A new image control on this window's client area, in front of the existing ones.
   [[nodiscard]] virtual std::unique_ptr<ImageView> CreateImageView() = 0;
 };

@@ -31,7 +31,9 @@ class TrayIcon {
   // While disabled, clicks on the icon do nothing.
   virtual void SetMouseEnabled(bool enabled) = 0;
 
-  // A plain click, and a double click (which the desktop may announce with a click first).
+  // A plain click, and the activation that opens: a double click on a tray that reports
+  // double clicks (which it may announce with a click first), a single activation on one
+  // that reports none.
   virtual void SetTriggerHandler(std::function<void()> handler) = 0;
   virtual void SetDoubleClickHandler(std::function<void()> handler) = 0;
 };

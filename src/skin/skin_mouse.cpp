@@ -279,10 +279,15 @@ void TSkin::SkinMouse(const MouseSample& sample) {
     changed = repainted || !captured_;  // a release ends the capture
   } else {
     changed = UpdateControls(m);
-    // A press on no control drags the window.
+    // A press on no control drags the window. The window manager's move wins, and the rest
+    // of this press is its own; only without one does the skin follow the cursor.
     if (m.active && m.down && !captured_) {
-      lastCursorPos_ = platform_.cursor ? platform_.cursor->Position() : PixelPoint{};
-      windowDrag_ = true;
+      if (owner_.StartSystemMove()) {
+        ignorePress_ = true;
+      } else {
+        lastCursorPos_ = platform_.cursor ? platform_.cursor->Position() : PixelPoint{};
+        windowDrag_ = true;
+      }
       changed = true;
     }
   }

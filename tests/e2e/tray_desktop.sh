@@ -20,9 +20,8 @@ tray_desktop_cleanup() {
 }
 
 # Starts Xvfb on the first free display of FIRST..LAST (callers take ranges of their own, so
-# they can run side by side) and trayer on it; exports DISPLAY and a private XDG_RUNTIME_DIR.
-# Prints why and returns 1 when something does not come up.
-start_tray_desktop() {
+# they can run side by side) and exports DISPLAY. Prints why and returns 1 when it fails.
+start_xvfb() {
   local n display=
   for n in $(seq "$1" "$2"); do
     if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
@@ -32,6 +31,11 @@ start_tray_desktop() {
   pids+=($!)
   export DISPLAY=$display
   wait_for 50 xdotool getdisplaygeometry || { echo "Xvfb did not start"; return 1; }
+}
+
+# Xvfb as above with trayer on it; exports DISPLAY and a private XDG_RUNTIME_DIR.
+start_tray_desktop() {
+  start_xvfb "$1" "$2" || return 1
   trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
     >"$work/trayer.log" 2>&1 &
   pids+=($!)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,67 @@ TEST(QtTopLevelWindow, shape_is_the_union_of_the_region_rectangles) {
 
   window.SetShape(nullptr);
   EXPECT_TRUE(window.Widget()->mask().isEmpty());
+}
+
+TEST(QtTopLevelWindow, alpha_edges_leave_what_lies_outside_the_shape_transparent) {
+  for (const WindowEdges edges : {WindowEdges::Alpha, WindowEdges::Mask}) {
+    SCOPED_TRACE(edges == WindowEdges::Alpha ? "alpha" : "mask");
+    QtTopLevelWindow window(edges);
+    window.SetBounds({.left = 0, .top = 0, .right = 10, .bottom = 10});
+    Picture picture(10, 10);
+    auto view = window.CreateImageView();
+    view->SetPicture(picture.View());
+    view->Move({.x = 0, .y = 0});
+    // The top-left 3x3 corner cut away.
+    const WindowRegion cut{.rects = {{.left = 3, .top = 0, .right = 10, .bottom = 3},
+                                     {.left = 0, .top = 3, .right = 10, .bottom = 10}},
+                           .bounds = {.left = 0, .top = 0, .right = 10, .bottom = 10}};
+    window.SetShape(&cut);
+    window.Show();
+    EXPECT_FALSE(window.Widget()->mask().contains(QPoint(1, 1)));  // the X shape in both
+
+    QImage shown = window.Widget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 5), Picture::Pattern(5, 5) | 0xFF000000u);
+    EXPECT_EQ(shown.pixel(3, 1), Picture::Pattern(3, 1) | 0xFF000000u);
+    if (edges == WindowEdges::Alpha) {
+      EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 0);
+      EXPECT_EQ(qAlpha(shown.pixel(2, 2)), 0);
+      // Rectangular again: the whole picture shows.
+      window.SetShape(nullptr);
+      shown = window.Widget()->grab().toImage();
+      EXPECT_EQ(shown.pixel(1, 1), Picture::Pattern(1, 1) | 0xFF000000u);
+    }
+  }
+}
+
+TEST(QtTopLevelWindow, bounds_fix_the_size_so_tiling_managers_float_the_window) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 10, .top = 20, .right = 110, .bottom = 70});
+  EXPECT_EQ(window.Widget()->minimumSize(), QSize(100, 50));
+  EXPECT_EQ(window.Widget()->maximumSize(), QSize(100, 50));
+  window.SetBounds({.left = 30, .top = 40, .right = 90, .bottom = 80});
+  EXPECT_EQ(window.Bounds(), (PixelRect{.left = 30, .top = 40, .right = 90, .bottom = 80}));
+  EXPECT_EQ(window.Widget()->maximumSize(), QSize(60, 40));
+}
+
+TEST(QtTopLevelWindow, dialog_is_transient_for_its_owner_once_shown) {
+  QtTopLevelWindow owner;
+  QtTopLevelWindow dialog;
+  dialog.SetTransientParent(owner);
+  dialog.SetBounds({.left = 0, .top = 0, .right = 30, .bottom = 30});
+  dialog.Show();
+  ASSERT_NE(dialog.Widget()->windowHandle(), nullptr);
+  EXPECT_EQ(dialog.Widget()->windowHandle()->transientParent(), owner.Widget()->windowHandle());
+  EXPECT_FALSE(owner.Visible());  // hinting does not show the owner
+}
+
+TEST(QtTopLevelWindow, without_a_window_manager_the_move_stays_with_the_caller) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 30, .bottom = 30});
+  EXPECT_FALSE(window.StartSystemMove());  // not shown yet: no native window
+  window.Show();
+  EXPECT_FALSE(window.StartSystemMove());  // the offscreen platform has no window manager
+  EXPECT_EQ(window.Edges(), WindowEdges::Mask);
 }
 
 TEST(QtTopLevelWindow, modal_run_returns_the_ended_result_or_the_close_result) {

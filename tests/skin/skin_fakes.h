@@ -56,6 +56,10 @@ class FakeWindow final : public TopLevelWindow {
     if (region) shape = *region;
   }
   bool IsForeground() const override { return foreground; }
+  bool StartSystemMove() override {
+    ++systemMoves;
+    return windowManager;
+  }
   std::unique_ptr<ImageView> CreateImageView() override {
     auto view = std::make_unique<FakeImageView>();
     views.push_back(view.get());
@@ -67,6 +71,8 @@ class FakeWindow final : public TopLevelWindow {
   bool shaped = false;
   WindowRegion shape;
   bool foreground = true;
+  bool windowManager = false;  // whether a window manager takes system moves
+  int systemMoves = 0;
   std::vector<FakeImageView*> views;
 };
 

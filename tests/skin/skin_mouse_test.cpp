@@ -45,6 +45,7 @@ TEST(SkinMouse, press_onBackground_dragsWindowUntilRelease) {
   SkinHarness h({"A,10,10,20,20"});
   h.cursor.position = {500, 500};
   h.Press(100, 80);
+  EXPECT_EQ(h.window.systemMoves, 1);  // asked first; no window manager took it
   EXPECT_TRUE(h.Skin().WindowDrag());
   h.cursor.position = {510, 495};
   h.Move(15, 15);  // over a control: it does not react during the drag
@@ -55,6 +56,30 @@ TEST(SkinMouse, press_onBackground_dragsWindowUntilRelease) {
   h.cursor.position = {600, 600};
   h.Move(100, 80);
   EXPECT_EQ(h.window.Bounds(), (PixelRect{110, 95, 210, 195}));
+}
+
+TEST(SkinMouse, press_onBackground_withWindowManager_handsTheMoveOver) {
+  SkinHarness h({"A,10,10,20,20"});
+  h.window.windowManager = true;
+  h.cursor.position = {500, 500};
+  h.Press(15, 15);  // a control's press is the control's
+  EXPECT_EQ(h.window.systemMoves, 0);
+  h.Release(15, 15);
+  h.Move(100, 80);
+
+  h.Press(100, 80);
+  EXPECT_EQ(h.window.systemMoves, 1);
+  EXPECT_FALSE(h.Skin().WindowDrag());
+  // The manager moves the window; the skin neither moves it as well nor lets the press
+  // land on a control it passes.
+  h.cursor.position = {510, 495};
+  h.Move(15, 15);
+  EXPECT_EQ(h.window.Bounds(), (PixelRect{100, 100, 200, 200}));
+  EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Pressed);
+  h.Release(15, 15);
+  EXPECT_EQ(h.clicks, Names{"A"});
+  h.Click(15, 15);  // the next press is a press again
+  EXPECT_EQ(h.clicks, (Names{"A", "A"}));
 }
 
 TEST(SkinMouse, press_inactiveWindow_startsNoDragAndNoPress) {

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_top_level_window.h"
 
+#include "platform/qt/qt_compositing.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -9,10 +11,17 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QWindow>
 
 #include <optional>
 
 namespace qv {
+namespace {
+
+// The window's shape, in its client coordinates, while it has alpha edges and a shape.
+constexpr const char* kAlphaShape = "qvAlphaShape";
+
+}  // namespace
 
 // The widget behind an image view. Paints from the caller's buffer: QImage only wraps it.
 class QtImageView::Surface final : public QWidget {
@@ -36,6 +45,10 @@ class QtImageView::Surface final : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     if (image_.isNull()) return;
     QPainter painter(this);
+    // With alpha edges nothing may be painted outside the window's shape: the backing store
+    // starts transparent there, and the compositor shows what is behind.
+    const QVariant shape = window()->property(kAlphaShape);
+    if (shape.isValid()) painter.setClipRegion(shape.value<QRegion>().translated(-pos()));
     const QRect area = event->rect() & image_.rect();
     painter.drawImage(area.topLeft(), image_, area);
   }
@@ -109,7 +122,12 @@ bool QtImageView::UnderCursor() const {
 
 class QtTopLevelWindow::Frame final : public QWidget {
  public:
-  Frame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+  explicit Frame(WindowEdges edges) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    // Chosen before the native window exists: the visual is fixed when it is made.
+    if (edges == WindowEdges::Alpha) setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+  QPointer<QWidget> transientFor;
 
   std::function<bool()> closeHandler;
   QEventLoop* modalLoop = nullptr;
@@ -126,7 +144,11 @@ class QtTopLevelWindow::Frame final : public QWidget {
   }
 };
 
-QtTopLevelWindow::QtTopLevelWindow() : widget_(std::make_unique<Frame>()) {}
+QtTopLevelWindow::QtTopLevelWindow()
+    : QtTopLevelWindow(CompositingManagerRunning() ? WindowEdges::Alpha : WindowEdges::Mask) {}
+
+QtTopLevelWindow::QtTopLevelWindow(WindowEdges edges)
+    : edges_(edges), widget_(std::make_unique<Frame>(edges)) {}
 
 QtTopLevelWindow::~QtTopLevelWindow() = default;
 
@@ -140,7 +162,10 @@ PixelRect QtTopLevelWindow::Bounds() const {
 }
 
 void QtTopLevelWindow::SetBounds(const PixelRect& bounds) {
-  widget_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+  // Minimum = maximum: tiling window managers float such windows instead of stretching the
+  // picture over the screen.
+  widget_->setFixedSize(bounds.Width(), bounds.Height());
+  widget_->move(bounds.left, bounds.top);
 }
 
 PixelSize QtTopLevelWindow::ScreenSize() const {
@@ -158,14 +183,39 @@ void QtTopLevelWindow::SetShape(const WindowRegion* region) {
     for (const PixelRect& r : region->rects) {
       shape += QRect(r.left, r.top, r.Width(), r.Height());
     }
-    // Without a compositor only a mask shapes a window; its edges are hard.
+    // Without a compositor only a mask shapes a window; its edges are hard. A compositor
+    // may ignore the mask's picture (XWayland does), so there the shape is the alpha too.
     widget_->setMask(shape);
+    if (edges_ == WindowEdges::Alpha) widget_->setProperty(kAlphaShape, QVariant::fromValue(shape));
   }
+  if (region == nullptr) widget_->setProperty(kAlphaShape, QVariant());
   widget_->update();
+  for (QWidget* child : widget_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    child->update();
+  }
 }
 
 bool QtTopLevelWindow::IsForeground() const {
   return widget_->isActiveWindow();
+}
+
+bool QtTopLevelWindow::StartSystemMove() {
+  QWindow* handle = widget_->windowHandle();
+  // False where no window manager announces the move request (plain X, offscreen).
+  return handle != nullptr && handle->startSystemMove();
+}
+
+void QtTopLevelWindow::SetTransientParent(const QtTopLevelWindow& owner) {
+  widget_->transientFor = owner.widget_.get();
+}
+
+void QtTopLevelWindow::PrepareShow() {
+  QWidget* owner = widget_->transientFor;
+  if (owner == nullptr) return;
+  // Both native windows must exist for the hint; winId() makes them.
+  (void)owner->winId();
+  (void)widget_->winId();
+  widget_->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 std::unique_ptr<ImageView> QtTopLevelWindow::CreateImageView() {
@@ -179,6 +229,7 @@ void QtTopLevelWindow::SetTitle(const std::string& title) {
 }
 
 void QtTopLevelWindow::Show() {
+  PrepareShow();
   if (widget_->isMinimized()) {
     widget_->showNormal();
   } else {
@@ -199,6 +250,7 @@ void QtTopLevelWindow::Minimize() {
 }
 
 bool QtTopLevelWindow::BringToForeground() {
+  PrepareShow();
   if (widget_->isMinimized()) widget_->showNormal();
   widget_->show();
   widget_->raise();
@@ -220,6 +272,7 @@ int QtTopLevelWindow::RunModal(int closedResult) {
   widget_->modalLoop = &loop;
   widget_->modalResult.reset();
   widget_->setWindowModality(Qt::ApplicationModal);
+  PrepareShow();
   widget_->show();
   widget_->raise();
   widget_->activateWindow();

@@ -37,9 +37,17 @@ class QtImageView final : public ImageView {
   QPointer<Surface> widget_;
 };
 
+// How the parts outside a window's shape are kept off the screen.
+enum class WindowEdges {
+  Mask,   // the X shape: hard edges, and the only way without a compositor
+  Alpha,  // a 32-bit visual, transparent outside the shape: what a compositor shows
+};
+
 class QtTopLevelWindow final : public TopLevelWindow {
  public:
+  // Edges as the desktop draws them best (alpha where a compositing manager runs).
   QtTopLevelWindow();
+  explicit QtTopLevelWindow(WindowEdges edges);
   ~QtTopLevelWindow() override;
   QtTopLevelWindow(const QtTopLevelWindow&) = delete;
   QtTopLevelWindow& operator=(const QtTopLevelWindow&) = delete;
@@ -49,7 +57,13 @@ class QtTopLevelWindow final : public TopLevelWindow {
   [[nodiscard]] PixelSize ScreenSize() const override;
   void SetShape(const WindowRegion* region) override;
   [[nodiscard]] bool IsForeground() const override;
+  [[nodiscard]] bool StartSystemMove() override;
   [[nodiscard]] std::unique_ptr<ImageView> CreateImageView() override;
+
+  [[nodiscard]] WindowEdges Edges() const { return edges_; }
+  // A dialog of `owner`: window managers keep it above the owner and float it. Set before
+  // the window is first shown.
+  void SetTransientParent(const QtTopLevelWindow& owner);
 
   // Window life cycle for the application's windows.
   void SetTitle(const std::string& title);
@@ -73,6 +87,9 @@ class QtTopLevelWindow final : public TopLevelWindow {
 
  private:
   class Frame;
+  void PrepareShow();
+
+  WindowEdges edges_;
   std::unique_ptr<Frame> widget_;
 };
 

@@ -1,14 +1,34 @@
 #include "platform/qt/qt_tray_icon.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QImageReader>
 #include <QPixmap>
 
 #include "platform/qt/qt_popup_menu.h"
 
 namespace qv {
+namespace {
 
-QtTrayIcon::QtTrayIcon() {
+// Whether Qt shows the icon through a StatusNotifierItem host on the session bus rather than
+// an XEmbed tray: it does so on the desktop platforms when a watcher reports a host.
+bool StatusNotifierHostRegistered() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform != u"xcb" && !platform.startsWith(u"wayland")) return false;
+  QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+  if (bus == nullptr || !bus->isServiceRegistered(watcher)) return false;
+  QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher,
+                      QDBusConnection::sessionBus());
+  return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+}  // namespace
+
+QtTrayIcon::QtTrayIcon() : statusNotifier_(StatusNotifierHostRegistered()) {
   QObject::connect(&icon_, &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
 }
@@ -79,8 +99,15 @@ void QtTrayIcon::SetDoubleClickHandler(std::function<void()> handler) {
 
 void QtTrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
   if (!mouseEnabled_) return;
+  if (reason == QSystemTrayIcon::Context) {
+    // An XEmbed tray has opened the menu already; a StatusNotifierItem host without menus of
+    // its own only asks for it.
+    if (menu_ && !menu_->isVisible()) menu_->popup(QCursor::pos());
+    return;
+  }
   std::function<void()> handler;
-  if (reason == QSystemTrayIcon::Trigger) handler = trigger_;
+  // A StatusNotifierItem host sends every click as a single activation, never a double one.
+  if (reason == QSystemTrayIcon::Trigger) handler = statusNotifier_ ? doubleClick_ : trigger_;
   if (reason == QSystemTrayIcon::DoubleClick) handler = doubleClick_;
   if (handler) handler();
 }

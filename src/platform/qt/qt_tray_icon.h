@@ -29,11 +29,15 @@ class QtTrayIcon final : public TrayIcon {
   void SetDoubleClickHandler(std::function<void()> handler) override;
 
   [[nodiscard]] const QSystemTrayIcon& Icon() const { return icon_; }
+  // Whether the icon lives on a StatusNotifierItem host (KDE, GNOME's AppIndicator
+  // extension, sway's bar) rather than an XEmbed tray.
+  [[nodiscard]] bool OnStatusNotifierHost() const { return statusNotifier_; }
 
  private:
   void Activated(QSystemTrayIcon::ActivationReason reason);
   void AttachMenu();
 
+  bool statusNotifier_;  // decided once, as Qt decides where the icon goes
   QSystemTrayIcon icon_;
   std::vector<QIcon> images_;
   QPointer<QMenu> menu_;  // cleared when the menu goes first

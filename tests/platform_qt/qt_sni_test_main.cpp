@@ -1,0 +1,170 @@
+// The tray adapter on a StatusNotifierItem host: a private Xvfb (Qt picks its tray on a desktop
+// platform only), a private session bus and a stand-in for the host's watcher in a child
+// process. Every test is skipped when those programs are missing.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "qt_desktop_fixture.h"
+
+namespace {
+
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
+
+// Reports a host, and takes every item's registration.
+class FakeWatcher final : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override {
+    return QStringLiteral(
+        "<interface name=\"org.kde.StatusNotifierWatcher\">"
+        "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+        "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
+        "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+        "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+        "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+        "</interface>");
+  }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QString member = message.member();
+    if (message.interface() == u"org.freedesktop.DBus.Properties" && member == u"Get") {
+      const QString name = message.arguments().value(1).toString();
+      QVariant value;
+      if (name == u"IsStatusNotifierHostRegistered") value = true;
+      if (name == u"ProtocolVersion") value = 0;
+      if (name == u"RegisteredStatusNotifierItems") value = items_;
+      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+      return true;
+    }
+    if (member == u"RegisterStatusNotifierItem" || member == u"RegisterStatusNotifierHost") {
+      // An item names its bus name, or only its object path on the caller's connection.
+      const QString item = message.arguments().value(0).toString();
+      if (member == u"RegisterStatusNotifierItem") {
+        items_ << (item.startsWith(u'/') ? message.service() : item);
+      }
+      connection.send(message.createReply());
+      return true;
+    }
+    return false;  // introspection is answered from introspect()
+  }
+
+ private:
+  QStringList items_;
+};
+
+// The watcher's process; writes one byte to `ready` once its name is taken.
+[[noreturn]] void RunWatcher(int argc, char** argv, int ready) {
+  QCoreApplication app(argc, argv);
+  FakeWatcher watcher;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  const bool ok = bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher) &&
+                  bus.registerService(QString::fromLatin1(kWatcher));
+  if (ok) {
+    (void)!write(ready, "1", 1);
+  } else {
+    std::fprintf(stderr, "watcher: %s\n", qPrintable(bus.lastError().message()));
+  }
+  close(ready);
+  _exit(ok ? app.exec() : 1);
+}
+
+pid_t Spawn(const char* program, char* const argv[]) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(program, argv);
+    _exit(127);
+  }
+  return pid;
+}
+
+// Starts a program that writes one line to the descriptor it is given (for "FD" in its
+// arguments) once it is up; that line.
+std::string StartReporting(const char* program, std::vector<std::string> args, pid_t& pid) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  for (std::string& arg : args) {
+    if (const auto at = arg.find("FD"); at != std::string::npos) {
+      arg.replace(at, 2, std::to_string(pipeFds[1]));
+    }
+  }
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid = Spawn(program, argv.data());
+  close(pipeFds[1]);
+  std::string line;
+  char c = 0;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
+  close(pipeFds[0]);
+  return line;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+namespace qv::test {
+bool desktopReady = false;
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  pid_t xvfb = -1;
+  pid_t bus = -1;
+  pid_t watcher = -1;
+  const bool listing = GTEST_FLAG_GET(list_tests);
+  const bool tools =
+      !listing && std::system("command -v Xvfb dbus-daemon dbus-send >/dev/null 2>&1") == 0;
+  std::string display;
+  std::string address;
+  if (tools) {
+    display = StartReporting(
+        "Xvfb", {"-displayfd", "FD", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, xvfb);
+    address = StartReporting("dbus-daemon", {"--session", "--nofork", "--print-address=FD"}, bus);
+  }
+  if (!display.empty() && !address.empty()) {
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    int ready[2];
+    if (pipe(ready) == 0) {
+      watcher = fork();
+      if (watcher == 0) {
+        close(ready[0]);
+        RunWatcher(argc, argv, ready[1]);
+      }
+      close(ready[1]);
+      char c = 0;
+      qv::test::desktopReady = read(ready[0], &c, 1) == 1;
+      close(ready[0]);
+    }
+  }
+  if (!qv::test::desktopReady) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  Stop(watcher);
+  Stop(bus);
+  Stop(xvfb);
+  return result;
+}
