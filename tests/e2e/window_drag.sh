@@ -49,7 +49,8 @@ dy=80
 xdotool mousemove $fx $fy
 sleep 0.3
 xdotool mousedown 1
-sleep 0.2
+# A hand holds the button a moment before it drags; the press must reach the program first.
+sleep 0.5
 for step in 1 2 3 4 5 6 7 8; do
   xdotool mousemove $((fx + dx * step / 8)) $((fy + dy * step / 8))
   sleep 0.05
