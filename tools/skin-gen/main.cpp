@@ -1,7 +1,8 @@
 // qv217r-skin-gen: draws the default skin.
 //   qv217r-skin-gen DATA_DIR [DOCS_DIR]
 // writes DATA_DIR/skins/ (description files, state images, masks, thumbs, product pictures),
-// DATA_DIR/Icon.ico and DATA_DIR/IconUnplug.ico, and DOCS_DIR/main-window.png when given.
+// DATA_DIR/Icon.ico and DATA_DIR/IconUnplug.ico, the launcher icons in DATA_DIR/icons/, and
+// DOCS_DIR/main-window.png when given.
 
 #include <QDir>
 #include <QString>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   ok = ok && Report(skingen::WriteThumbs(skinDir));
   ok = ok && Report(skingen::WriteProductPictures(skinDir));
   ok = ok && Report(skingen::WriteTrayIcons(dataDir));
+  ok = ok && Report(skingen::WriteAppIcons(dataDir, QV217R_APP_ID));
   if (argc == 3) {
     const QString docsDir = QString::fromLocal8Bit(argv[2]);
     ok = ok && QDir().mkpath(docsDir) &&

@@ -1,5 +1,6 @@
 #include "skin_output.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <array>
@@ -137,6 +138,15 @@ QString WriteTrayIcons(const QString& dataDir) {
     for (const int size : {16, 24, 32, 48}) sizes.push_back(TrayIcon(size, connected));
     const QString path = dataDir + (connected ? "/Icon.ico" : "/IconUnplug.ico");
     if (!WriteIco(sizes, path)) return path;
+  }
+  return {};
+}
+
+QString WriteAppIcons(const QString& dataDir, const QString& appId) {
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const QString folder = QString("%1/icons/hicolor/%2x%2/apps").arg(dataDir).arg(size);
+    const QString path = folder + "/" + appId + ".png";
+    if (!QDir().mkpath(folder) || !TrayIcon(size, true).save(path, "PNG")) return path;
   }
   return {};
 }

@@ -21,6 +21,9 @@ namespace skingen {
 [[nodiscard]] QString WriteThumbs(const QString& skinDir);
 [[nodiscard]] QString WriteProductPictures(const QString& skinDir);
 [[nodiscard]] QString WriteTrayIcons(const QString& dataDir);
+// The launcher's icon in the hicolor theme's sizes, drawn from the connected tray icon's design:
+// DATA_DIR/icons/hicolor/NxN/apps/APP_ID.png.
+[[nodiscard]] QString WriteAppIcons(const QString& dataDir, const QString& appId);
 // The main window as it first opens: the frame with the first Buttons page in its place.
 [[nodiscard]] QString WritePreview(const std::vector<Window>& windows, const QString& path);
 
