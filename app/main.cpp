@@ -26,6 +26,7 @@
 #include "platform/linux/evdev_scan_codes.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/xkb_key_names.h"
+#include "platform/linux/logind_sleep_monitor.h"
 #include "platform/qt/qt_cursor.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
@@ -291,6 +292,12 @@ int Run(QApplication& app, const AppOptions& options) {
   });
   form.Content().RefreshButtonLabels(-1);
 
+  std::unique_ptr<SleepMonitor> sleep;
+  if (form.AppReady()) {
+    sleep = linux_session::CreateLogindSleepMonitor(
+        loop, [](const std::string& line) { std::cerr << "qv217r-config: " << line << "\n"; });
+    sleep->SetResumeHandler([&form] { form.SystemResumed(); });
+  }
   loop.Run();
   // The dialogs go first: the main window's shut-down must not reach them after they are gone.
   form.SetInstallKeyboardHook({});
@@ -321,7 +328,10 @@ int main(int argc, char** argv) {
   // Before any thread exists, so that all of them inherit the mask.
   const sigset_t plug = qv::PlugSignal();
   pthread_sigmask(SIG_BLOCK, &plug, nullptr);
-  qv::PrepareQtPlatform();
+  if (!qv::PrepareQtPlatform()) {
+    std::cerr << "qv217r-config: " << qv::kNoGraphicalSessionMessage << "\n";
+    return 1;
+  }
   QApplication app(argc, argv);  // takes Qt's own options out of the arguments
   QApplication::setQuitOnLastWindowClosed(false);
   const qv::AppOptions options = qv::ReadOptions(QApplication::arguments());

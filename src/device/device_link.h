@@ -85,6 +85,8 @@ class DeviceLink final : public HidControllerListener {
   void Enumerate();
   [[nodiscard]] bool ReceiverReady() const;
   [[nodiscard]] HidDevice* Receiver() const { return receiver_; }
+  // When the receiver was last taken into use (the loop's clock), if ever.
+  [[nodiscard]] std::optional<std::int64_t> LastArrivalMs() const { return lastArrivalMs_; }
 
   // Command channel.
   [[nodiscard]] bool SendDeviceCommand(std::uint8_t command, const CommandParams& params);
@@ -96,6 +98,7 @@ class DeviceLink final : public HidControllerListener {
 
   // Profile download.
   void DownloadProfile(bool makeActive);
+  [[nodiscard]] bool Downloading() const { return downloading_; }
   [[nodiscard]] bool SendButtonAction(int button);
   [[nodiscard]] bool SendLevelColour(int level);
   [[nodiscard]] bool SendRateAndLight(std::uint8_t rateCode);
@@ -139,6 +142,8 @@ class DeviceLink final : public HidControllerListener {
   bool appReady_ = false;
   bool showOnFirstArrival_ = true;
   HidDevice* receiver_ = nullptr;
+  std::optional<std::int64_t> lastArrivalMs_;
+  bool downloading_ = false;
 
   std::unique_ptr<Timer> timerDevAck_;
   std::array<std::uint8_t, 1 + kDeviceCommandParams> lastCommand_{};

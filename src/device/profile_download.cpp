@@ -24,6 +24,8 @@ bool DeviceLink::RestorePending() const {
 void DeviceLink::DownloadProfile(bool makeActive) {
   const bool savedBusy = shared_.profileBusy;
   shared_.profileBusy = true;
+  const bool savedDownloading = downloading_;
+  downloading_ = true;
   timerDeviceReportRate125_->Stop();
   timerDeviceReportRate125_->SetInterval(kRestoreDelayMs);
   host_.StopKeyboardCapture();
@@ -41,6 +43,7 @@ void DeviceLink::DownloadProfile(bool makeActive) {
   lastDownload_ = DownloadOutcome{complete, lastFailedCommand_, lastFailure_};
 
   host_.SetUserInterfaceEnabled(true);
+  downloading_ = savedDownloading;
   shared_.profileBusy = savedBusy;
 }
 

@@ -40,6 +40,7 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
   if (!MatchReceiver(&device)) return;
   receiver_ = hid_.CheckOutByCallback([this](HidDevice& d) { return MatchReceiver(&d); });
   if (!ReceiverReady()) return;
+  lastArrivalMs_ = loop_.NowMs();
 
   // The mouse's lighting is unknown now: the next download counts it as changed.
   lastSentLight_.Fill(0xFF);

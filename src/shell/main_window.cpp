@@ -69,6 +69,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
       ReceiverIds{static_cast<std::uint16_t>(settings_.receiverVid),
                   static_cast<std::uint16_t>(settings_.receiverPid)});
   p_.hid.SetListener(link_.get());
+  resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
   p_.window.SetCloseHandler([this] {
     const bool exit = FormClose();
     if (exit) p_.loop.Terminate();
@@ -95,6 +96,9 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   link_->UpdateConnectionState();
   // 12.
   if (!link_->ReceiverReady()) link_->Enumerate();
+  // Without a tray a start would leave nothing on screen: open the window now, unplugged if
+  // need be, so profiles can be edited and applied when the receiver comes.
+  if (!trayHost_ && !hideOnFirstArrival_ && !p_.window.Visible()) ShowMainWindow(true, false);
 }
 
 TForm1::~TForm1() {
@@ -211,7 +215,8 @@ void TForm1::ShowMainWindow(bool show, bool forceRefresh) {
   if (forceRefresh && !trayHost_) show = !(hideOnFirstArrival_ && !arrived_);
   if (forceRefresh) arrived_ = true;
   pages_.MainSkinsMouseLeave();
-  if (link_->ReceiverReady()) {
+  // With a tray the window waits for the receiver; without one it is the only way in.
+  if (link_->ReceiverReady() || !trayHost_) {
     if (forceRefresh || !p_.window.Visible()) {
       // Edits that were not applied are discarded here.
       (void)profiles_.Load(-1);
@@ -293,6 +298,10 @@ void TForm1::HandleInstanceMessage(const InstanceMessage& message) {
   } else if (message.number == kInstanceMessageShow) {
     ShowMainWindow(true, false);
   }
+}
+
+void TForm1::SystemResumed() {
+  if (appReady_) resume_->Resumed();
 }
 
 void TForm1::RefreshUiTexts() {

@@ -11,6 +11,7 @@
 
 #include "base/settings.h"
 #include "device/device_link.h"
+#include "device/resume_download.h"
 #include "pages/button_assignment.h"
 #include "pages/dispatcher.h"
 #include "pages/main_page_content.h"
@@ -92,6 +93,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void ExitClick();
   void LanguageMenuClick(const MenuNode& entry);
   void HandleInstanceMessage(const InstanceMessage& message);
+  // The system woke from sleep: the profile goes to the mouse again once the receiver settled.
+  void SystemResumed();
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }
 
   // DeviceHost
@@ -185,6 +188,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   ButtonAssignment buttons_;
   SensitivityPage sensitivity_;
   std::unique_ptr<DeviceLink> link_;
+  std::unique_ptr<ResumeDownload> resume_;
   UiFont uiFont_;
   TrayImages trayImages_;
   FileDialogOptions openOptions_;

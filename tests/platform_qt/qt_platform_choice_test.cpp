@@ -28,5 +28,24 @@ TEST(QtPlatformChoice, wayland_desktops_run_the_application_on_xwayland) {
   }
 }
 
+TEST(QtPlatformChoice, graphicalSession_needsADisplayOrANamedPlugin) {
+  struct Case {
+    const char* qpa;
+    const char* display;
+    const char* wayland;
+    bool expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false},    {"", "", "", false},
+      {nullptr, ":0", nullptr, true},        {nullptr, nullptr, "wayland-0", true},
+      {"offscreen", nullptr, nullptr, true},  // asked for a plugin that needs no display
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GraphicalSessionAvailable(c.qpa, c.display, c.wayland), c.expected)
+        << (c.qpa ? c.qpa : "-") << " " << (c.display ? c.display : "-") << " "
+        << (c.wayland ? c.wayland : "-");
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -191,6 +191,36 @@ TEST_F(MainWindowTest, noTrayHost_everyArrivalOpensTheWindow) {
   EXPECT_TRUE(window.visible);
 }
 
+TEST_F(MainWindowTest, noTrayHost_startWithoutReceiver_opensTheWindowUnplugged) {
+  tray.host = false;
+  Start({}, false);
+  EXPECT_TRUE(window.visible);
+  EXPECT_EQ(MainText("Profile3"), "PROFILE 3");
+  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core ---");
+  EXPECT_EQ(ShownTrayPicture(), settings.folders.UnpluggedIcon().string());
+
+  // Edited and applied while unplugged: saved and active, and on the mouse once it comes.
+  ClickMain("Profile3");
+  profiles.Table()[2].SetAction(0, FindActionTemplate("Copy")->block);
+  ClickMain("BUTTON_APPLY");
+  Settle();
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=2"), std::string::npos);
+  EXPECT_TRUE(receiver->Written().empty());
+  receiver->PlugIn();
+  Settle();
+  EXPECT_TRUE(window.visible);
+  EXPECT_EQ(receiver->Firmware().State().buttons[0].kind, MouseButtonState::Kind::Sequence);
+}
+
+TEST_F(MainWindowTest, noTrayHost_hideStartStaysHiddenUntilAskedFor) {
+  tray.host = false;
+  Start({"Hide"}, false);
+  EXPECT_FALSE(window.visible);
+  form->HandleInstanceMessage({kInstanceMessageShow, kInstanceTags});
+  EXPECT_TRUE(window.visible);
+}
+
 TEST_F(MainWindowTest, texts_areEnglishInTheControlsAndMenus) {
   Start();
   EXPECT_EQ(MainText("Profile3"), "PROFILE 3");

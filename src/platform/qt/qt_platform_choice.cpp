@@ -18,10 +18,19 @@ std::optional<std::string> ChooseQtPlatform(const char* qpaPlatform, const char*
   return std::nullopt;
 }
 
-void PrepareQtPlatform() {
-  const auto choice = ChooseQtPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                                       std::getenv("WAYLAND_DISPLAY"));
+bool GraphicalSessionAvailable(const char* qpaPlatform, const char* display,
+                               const char* waylandDisplay) {
+  return Set(qpaPlatform) || Set(display) || Set(waylandDisplay);
+}
+
+bool PrepareQtPlatform() {
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!GraphicalSessionAvailable(qpa, display, wayland)) return false;
+  const auto choice = ChooseQtPlatform(qpa, display, wayland);
   if (choice) setenv("QT_QPA_PLATFORM", choice->c_str(), 1);
+  return true;
 }
 
 }  // namespace qv

@@ -14,7 +14,17 @@ namespace qv {
                                                           const char* display,
                                                           const char* waylandDisplay);
 
-// Applies the choice for this process; call before the QApplication is created.
-void PrepareQtPlatform();
+// False when Qt would have nothing to show windows on: neither DISPLAY nor WAYLAND_DISPLAY is
+// set and no platform plugin (offscreen, a framebuffer ...) was asked for by name.
+[[nodiscard]] bool GraphicalSessionAvailable(const char* qpaPlatform, const char* display,
+                                             const char* waylandDisplay);
+
+// The one line a start without a graphical session prints before it ends.
+inline constexpr const char* kNoGraphicalSessionMessage =
+    "needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set";
+
+// Applies the choice for this process; call before the QApplication is created. False when
+// there is no graphical session, and then Qt must not be started: it would abort.
+[[nodiscard]] bool PrepareQtPlatform();
 
 }  // namespace qv
