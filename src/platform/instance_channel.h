@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qv {
 
 // The two messages a second start can send.
 inline constexpr int kInstanceMessageClose = 1135;
 inline constexpr int kInstanceMessageShow = 1137;
+// A request of the command-line tool: select and apply the profile in slot `argument` (0..4),
+// then answer.
+inline constexpr int kInstanceRequestApply = 1139;
 
 // Both tags travel with every message; a message is acted on only when both match.
 struct InstanceTags {
@@ -22,6 +26,14 @@ struct InstanceTags {
 struct InstanceMessage {
   int number = 0;
   InstanceTags tags;
+  int argument = 0;  // a request's only parameter
+};
+
+// The running copy's answer to a request: the exit status the tool ends with and one line for
+// it to print (possibly empty).
+struct InstanceReply {
+  int status = 1;
+  std::string text;
 };
 
 enum class InstanceClaim {
@@ -42,6 +54,9 @@ class InstanceChannel {
   // Called on the event loop's thread for each incoming message whose tags match this
   // channel's own; others are dropped.
   virtual void SetMessageHandler(std::function<void(const InstanceMessage&)> handler) = 0;
+  // Called on the event loop's thread for each request whose tags match; its answer goes back
+  // to the requester. Without a handler requests are answered with a refusal.
+  virtual void SetRequestHandler(std::function<InstanceReply(const InstanceMessage&)> handler) = 0;
 
   // Second copy: hands one message to the listening primary without waiting for it to be
   // handled. False when no primary listens.

@@ -77,6 +77,8 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   });
   // 2. The instance messages of a second start.
   p_.instance.SetMessageHandler([this](const InstanceMessage& m) { HandleInstanceMessage(m); });
+  p_.instance.SetRequestHandler(
+      [this](const InstanceMessage& m) { return HandleInstanceRequest(m); });
   // 4. The language menu and the language tables (3, the skin folder, is the pages' own).
   BuildLanguageMenu(languageMenu_, language_);
   language_.Start(options.systemLanguageId, settings_.languageIndex);
@@ -106,6 +108,7 @@ TForm1::~TForm1() {
   uiFont_.Release(p_.fonts);
   if (link_ && link_->RestorePending()) link_->SendPendingRestore();
   p_.instance.SetMessageHandler({});
+  p_.instance.SetRequestHandler({});
   if (installHook_) installHook_(false);
   pages_.DestroyMainSkins();
   p_.instance.Release();
@@ -298,6 +301,32 @@ void TForm1::HandleInstanceMessage(const InstanceMessage& message) {
   } else if (message.number == kInstanceMessageShow) {
     ShowMainWindow(true, false);
   }
+}
+
+InstanceReply TForm1::HandleInstanceRequest(const InstanceMessage& request) {
+  if (!(request.tags == kInstanceTags) || request.number != kInstanceRequestApply || !appReady_) {
+    return {.status = 1, .text = "qv217r-config refused the request"};
+  }
+  const int slot = request.argument;
+  if (slot < 0 || slot >= kProfileCount) {
+    return {.status = 2, .text = "there is no profile " + std::to_string(slot + 1)};
+  }
+  const std::string name = "slot " + std::to_string(slot + 1);
+  // One download at a time: the window is disabled while one runs, and so is this.
+  if (link_->Downloading() || profiles_.BusyFlag()) {
+    return {.status = 1, .text = name + " was not applied: qv217r-config is writing a profile"};
+  }
+  dispatcher_.SelectProfile(slot);
+  dispatcher_.Apply();
+  const DownloadOutcome& outcome = link_->LastDownload();
+  if (outcome.complete)
+    return {.status = 0, .text = name + " is the active profile; the mouse took it"};
+  if (outcome.failure == CommandResult::NoReceiver || !link_->ReceiverReady()) {
+    return {.status = 1, .text = name + " is the active profile, but no receiver is connected"};
+  }
+  return {.status = 1,
+          .text = name + " is the active profile, but the mouse did not take it: " +
+                  CommandResultText(outcome.failure)};
 }
 
 void TForm1::SystemResumed() {

@@ -93,6 +93,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void ExitClick();
   void LanguageMenuClick(const MenuNode& entry);
   void HandleInstanceMessage(const InstanceMessage& message);
+  // A request of the command-line tool: selects and applies a profile as APPLY does.
+  [[nodiscard]] InstanceReply HandleInstanceRequest(const InstanceMessage& request);
   // The system woke from sleep: the profile goes to the mouse again once the receiver settled.
   void SystemResumed();
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }

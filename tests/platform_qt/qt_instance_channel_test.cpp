@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -15,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/linux/instance_client.h"
+#include "platform/linux/runtime_folder.h"
 #include "platform/qt/qt_event_loop.h"
 
 namespace qv {
@@ -108,6 +112,57 @@ TEST_F(QtInstanceChannelTest, messages_with_a_wrong_tag_are_dropped) {
   const auto got = Drain(received, 2, 300);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].number, kInstanceMessageShow);
+}
+
+TEST_F(QtInstanceChannelTest, requests_areAnsweredByTheHandlerOnlyWithTheRightTags) {
+  QtInstanceChannel first("qv-test", kTags);
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  ASSERT_TRUE(first.Listen());
+  const std::string socket = first.SocketPath();
+  ASSERT_EQ(InstancePathStem("qv-test").value_or("") + ".socket", socket);
+  // The tool blocks on its request while the application's loop runs the handler.
+  auto request = [&](InstanceTags tags, int argument) {
+    InstanceRequestResult result;
+    std::atomic<bool> done = false;
+    std::thread tool([&] {
+      result = RequestFromPrimary(
+          socket, {.number = kInstanceRequestApply, .tags = tags, .argument = argument}, 3000);
+      done = true;
+    });
+    auto deadline = loop_.CreateTimer();
+    bool expired = false;
+    deadline->SetInterval(5000);
+    deadline->SetHandler([&] { expired = true; });
+    deadline->Start();
+    // Polled: `done` is set on the tool's thread, which cannot wake the loop.
+    auto poll = loop_.CreateTimer();
+    poll->SetInterval(10);
+    poll->SetHandler([] {});
+    poll->Start();
+    (void)loop_.WaitUntil([&] { return expired || done; });
+    tool.join();
+    return result;
+  };
+
+  InstanceRequestResult r = request(kTags, 2);
+  ASSERT_EQ(r.outcome, InstanceRequestOutcome::Answered);
+  EXPECT_EQ(r.reply.status, 1);  // nobody takes requests yet
+
+  std::vector<InstanceMessage> asked;
+  first.SetRequestHandler([&](const InstanceMessage& m) {
+    asked.push_back(m);
+    return InstanceReply{.status = 0, .text = "slot 3 applied"};
+  });
+  r = request(kTags, 2);
+  ASSERT_EQ(r.outcome, InstanceRequestOutcome::Answered);
+  EXPECT_EQ(r.reply.status, 0);
+  EXPECT_EQ(r.reply.text, "slot 3 applied");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].argument, 2);
+
+  r = request({.tag16 = kTags.tag16, .tag32 = 0}, 2);
+  EXPECT_EQ(r.outcome, InstanceRequestOutcome::NoAnswer);
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(QtInstanceChannelTest, socket_left_by_a_killed_copy_is_recovered) {

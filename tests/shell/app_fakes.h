@@ -226,6 +226,9 @@ class FakeInstanceChannel final : public InstanceChannel {
   void SetMessageHandler(std::function<void(const InstanceMessage&)> h) override {
     handler = std::move(h);
   }
+  void SetRequestHandler(std::function<InstanceReply(const InstanceMessage&)> h) override {
+    requestHandler = std::move(h);
+  }
   bool Send(int number, std::uint16_t tag16, std::uint32_t tag32) override {
     sent.push_back({number, {tag16, tag32}});
     return primaryListens;
@@ -249,6 +252,7 @@ class FakeInstanceChannel final : public InstanceChannel {
   int waitedMs = -1;
   std::vector<InstanceMessage> sent;
   std::function<void(const InstanceMessage&)> handler;
+  std::function<InstanceReply(const InstanceMessage&)> requestHandler;
 };
 
 }  // namespace qv::test

@@ -332,6 +332,36 @@ TEST_F(MainWindowTest, instanceMessages_showAndClose) {
   EXPECT_FALSE(window.visible);
 }
 
+TEST_F(MainWindowTest, applyRequest_selectsAppliesAndAnswersOnce) {
+  Start({"Hide"});
+  const std::size_t before = receiver->Written().size();
+  const InstanceReply reply = instance.requestHandler(
+      {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = 2});
+  EXPECT_EQ(reply.status, 0) << reply.text;
+  EXPECT_EQ(reply.text, "slot 3 is the active profile; the mouse took it");
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=2"), std::string::npos);
+  EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
+  EXPECT_EQ(receiver->Written().size() - before, 15u);  // one download of the default profile
+  EXPECT_FALSE(window.visible);  // a script's switch does not open the window
+}
+
+TEST_F(MainWindowTest, applyRequest_refusalsAndAFailedDownloadAnswerFailure) {
+  Start({}, false);
+  InstanceReply reply = instance.requestHandler(
+      {.number = kInstanceRequestApply, .tags = {.tag16 = 1, .tag32 = 2}, .argument = 1});
+  EXPECT_EQ(reply.status, 1);
+  reply = instance.requestHandler(
+      {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = 5});
+  EXPECT_EQ(reply.status, 2);
+  EXPECT_EQ(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=1"), std::string::npos);
+
+  reply = instance.requestHandler(
+      {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = 1});
+  EXPECT_EQ(reply.status, 1);
+  EXPECT_EQ(reply.text, "slot 2 is the active profile, but no receiver is connected");
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=1"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, trayExit_endsWhileCloseOnlyHides) {
   Start();
   ASSERT_TRUE(window.closeHandler);

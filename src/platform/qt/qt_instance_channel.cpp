@@ -18,37 +18,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/linux/instance_client.h"
+#include "platform/linux/instance_wire.h"
+
 namespace qv {
 namespace {
 
-// number (4), tag16 (2), tag32 (4), little-endian.
-constexpr int kWireSize = 10;
 constexpr int kConnectTimeoutMs = 1000;
 // A client that connects and says nothing is dropped after this.
 constexpr int kIdleClientMs = 2000;
-
-QByteArray Encode(int number, std::uint16_t tag16, std::uint32_t tag32) {
-  QByteArray wire(kWireSize, '\0');
-  const auto n = static_cast<std::uint32_t>(number);
-  for (int i = 0; i < 4; ++i) wire[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  for (int i = 0; i < 2; ++i) wire[4 + i] = static_cast<char>((tag16 >> (8 * i)) & 0xFF);
-  for (int i = 0; i < 4; ++i) wire[6 + i] = static_cast<char>((tag32 >> (8 * i)) & 0xFF);
-  return wire;
-}
-
-std::uint32_t ReadLe(const QByteArray& wire, int offset, int count) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) {
-    value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(wire[offset + i])) << (8 * i);
-  }
-  return value;
-}
-
-bool PrivateDirectory(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
 
 struct PeerCredentials {
   long pid = 0;
@@ -58,8 +36,7 @@ struct PeerCredentials {
 std::optional<PeerCredentials> PeerOf(int descriptor) {
   ucred cred{};
   socklen_t length = sizeof cred;
-  if (descriptor < 0 ||
-      getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) {
+  if (descriptor < 0 || getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) {
     return std::nullopt;
   }
   return PeerCredentials{.pid = cred.pid, .uid = cred.uid};
@@ -70,29 +47,6 @@ bool SameUser(const std::optional<PeerCredentials>& peer) {
 }
 
 }  // namespace
-
-std::optional<std::string> PrivateRuntimeFolder(const std::string& base) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && PrivateDirectory(runtime)) return runtime;
-  const std::string own = "/tmp/" + base + "-" + std::to_string(geteuid());
-  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  // Someone else may have made it first: use it only if it is ours and closed to others.
-  if (!PrivateDirectory(own)) return std::nullopt;
-  return own;
-}
-
-std::string DisplayTag() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || display[0] == '\0') display = std::getenv("WAYLAND_DISPLAY");
-  if (display == nullptr || display[0] == '\0') return "nodisplay";
-  std::string tag;
-  for (const char* c = display; *c != '\0'; ++c) {
-    const bool safe = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
-                      (*c >= '0' && *c <= '9') || *c == '.' || *c == '-';
-    tag += safe ? *c : '_';
-  }
-  return tag;
-}
 
 bool ProcessRunning(long pid) {
   if (pid <= 0) return false;
@@ -127,11 +81,10 @@ QtInstanceChannel::~QtInstanceChannel() {
 
 bool QtInstanceChannel::ResolvePaths() {
   if (!socketPath_.empty()) return true;
-  const auto folder = PrivateRuntimeFolder(name_);
-  if (!folder) return false;
-  const std::string stem = *folder + "/" + name_ + "-" + DisplayTag();
-  lockPath_ = stem + ".lock";
-  socketPath_ = stem + ".socket";
+  const auto stem = InstancePathStem(name_);
+  if (!stem) return false;
+  lockPath_ = *stem + ".lock";
+  socketPath_ = *stem + ".socket";
   return true;
 }
 
@@ -183,11 +136,17 @@ void QtInstanceChannel::SetMessageHandler(std::function<void(const InstanceMessa
   handler_ = std::move(handler);
 }
 
-// One connected second copy: its message arrives in one piece or not at all.
+void QtInstanceChannel::SetRequestHandler(
+    std::function<InstanceReply(const InstanceMessage&)> handler) {
+  requestHandler_ = std::move(handler);
+}
+
+// One connected second copy or command-line tool: its message or request arrives in one piece
+// or not at all. A request keeps the connection for the answer.
 class QtInstanceChannel::Client {
  public:
-  Client(QtInstanceChannel& channel, int fd)
-      : channel_(channel), fd_(fd), notifier_(fd, QSocketNotifier::Read) {
+  Client(QtInstanceChannel& channel, int fd, std::uint64_t id)
+      : channel_(channel), fd_(fd), id_(id), notifier_(fd, QSocketNotifier::Read) {
     QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { Read(); });
     idle_.setSingleShot(true);
     QObject::connect(&idle_, &QTimer::timeout, [this] { channel_.Drop(this); });
@@ -197,30 +156,52 @@ class QtInstanceChannel::Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
+  [[nodiscard]] std::uint64_t Id() const { return id_; }
+  // The answer is short enough for the socket's buffer; a tool that left misses it.
+  void Reply(const std::vector<std::uint8_t>& wire) {
+    (void)::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL);
+  }
+
  private:
   void Read() {
-    const ssize_t got = ::recv(fd_, wire_.data() + size_, wire_.size() - size_, 0);
+    // The header first, so a plain message is never read past.
+    const std::size_t want =
+        size_ < instance_wire::kMessageSize ? instance_wire::kMessageSize : wire_.size();
+    const ssize_t got = ::recv(fd_, wire_.data() + size_, want - size_, 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (got <= 0) {
       channel_.Drop(this);
       return;
     }
     size_ += static_cast<std::size_t>(got);
-    if (size_ < wire_.size()) return;
+    if (size_ < instance_wire::kMessageSize) return;
+    InstanceMessage message =
+        instance_wire::DecodeMessage(std::span(wire_).first<instance_wire::kMessageSize>());
+    const bool request = instance_wire::IsRequest(message.number);
+    if (request && size_ < instance_wire::kRequestSize) return;
     notifier_.setEnabled(false);
-    const QByteArray wire(reinterpret_cast<const char*>(wire_.data()), kWireSize);
     QtInstanceChannel& channel = channel_;
-    channel.Drop(this);
     // Handled from the loop, not inside this notifier's signal: the handler may end the
     // program and release the channel, clients included.
-    QTimer::singleShot(0, channel.listener_.get(), [&channel, wire] { channel.Deliver(wire); });
+    if (request) {
+      idle_.stop();  // the answer may take as long as a download
+      message.argument = instance_wire::DecodeArgument(
+          std::span(wire_).subspan<instance_wire::kMessageSize, instance_wire::kArgumentSize>());
+      QTimer::singleShot(0, channel.listener_.get(),
+                         [&channel, id = id_, message] { channel.Answer(id, message); });
+      return;
+    }
+    channel.Drop(this);
+    QTimer::singleShot(0, channel.listener_.get(),
+                       [&channel, message] { channel.Deliver(message); });
   }
 
   QtInstanceChannel& channel_;
   int fd_;
+  std::uint64_t id_;
   QSocketNotifier notifier_;
   QTimer idle_;
-  std::array<std::uint8_t, kWireSize> wire_{};
+  std::array<std::uint8_t, instance_wire::kRequestSize> wire_{};
   std::size_t size_ = 0;
 };
 
@@ -232,7 +213,7 @@ void QtInstanceChannel::Accept() {
       ::close(fd);
       continue;
     }
-    clients_.push_back(std::make_unique<Client>(*this, fd));
+    clients_.push_back(std::make_unique<Client>(*this, fd, nextClientId_++));
   }
 }
 
@@ -246,14 +227,21 @@ void QtInstanceChannel::Drop(Client* client) {
   QTimer::singleShot(0, [released] { delete released; });
 }
 
-void QtInstanceChannel::Deliver(const QByteArray& wire) {
-  const InstanceMessage message{
-      .number = static_cast<int>(ReadLe(wire, 0, 4)),
-      .tags = {.tag16 = static_cast<std::uint16_t>(ReadLe(wire, 4, 2)),
-               .tag32 = ReadLe(wire, 6, 4)},
-  };
+void QtInstanceChannel::Deliver(const InstanceMessage& message) {
   if (message.tags != own_ || !handler_) return;
   handler_(message);
+}
+
+void QtInstanceChannel::Answer(std::uint64_t clientId, const InstanceMessage& request) {
+  const bool ours = request.tags == own_;
+  InstanceReply reply{.status = 1, .text = "the running qv217r-config takes no requests"};
+  if (ours && requestHandler_) reply = requestHandler_(request);
+  // The handler runs the loop: the client may have gone, or the channel released it.
+  const auto found = std::find_if(clients_.begin(), clients_.end(),
+                                  [clientId](const auto& c) { return c->Id() == clientId; });
+  if (found == clients_.end()) return;
+  if (ours) (*found)->Reply(instance_wire::EncodeReply(reply));
+  Drop(found->get());
 }
 
 bool QtInstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t tag32) {
@@ -272,8 +260,8 @@ bool QtInstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t tag3
                         : std::nullopt;
   bool sent = false;
   if (SameUser(peer)) {
-    const QByteArray wire = Encode(number, tag16, tag32);
-    sent = ::send(fd, wire.constData(), kWireSize, MSG_NOSIGNAL) == kWireSize;
+    const auto wire = instance_wire::EncodeMessage(number, {.tag16 = tag16, .tag32 = tag32});
+    sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size());
   }
   ::close(fd);
   if (sent) primaryPid_ = peer->pid;

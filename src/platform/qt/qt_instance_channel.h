@@ -1,7 +1,7 @@
 #pragma once
-// The single instance on a lock file and a Unix socket in a folder only this user can enter:
-// $XDG_RUNTIME_DIR, or a 0700 folder of our own under /tmp. Names carry the display, so one
-// copy runs per user and display.
+// The single instance on a lock file and a Unix socket in a folder only this user can enter
+// (platform/linux/instance_client.h names them). Names carry the display, so one copy runs
+// per user and display.
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -14,14 +14,6 @@
 #include "platform/instance_channel.h"
 
 namespace qv {
-
-// A folder private to this user: $XDG_RUNTIME_DIR when it is one, else /tmp/<base>-<uid>,
-// created with mode 0700. None when neither is a directory owned by us with no access for
-// others.
-[[nodiscard]] std::optional<std::string> PrivateRuntimeFolder(const std::string& base);
-
-// The display this process shows on, reduced to characters safe in a file name.
-[[nodiscard]] std::string DisplayTag();
 
 // Liveness and ending of another process of this user.
 [[nodiscard]] bool ProcessRunning(long pid);
@@ -39,6 +31,7 @@ class QtInstanceChannel final : public InstanceChannel {
   [[nodiscard]] InstanceClaim TryBecomePrimary() override;
   [[nodiscard]] bool Listen() override;
   void SetMessageHandler(std::function<void(const InstanceMessage&)> handler) override;
+  void SetRequestHandler(std::function<InstanceReply(const InstanceMessage&)> handler) override;
   [[nodiscard]] bool Send(int number, std::uint16_t tag16, std::uint32_t tag32) override;
   [[nodiscard]] bool WaitForPrimaryExit(int timeoutMs) override;
   [[nodiscard]] bool TerminatePrimary() override;
@@ -52,7 +45,8 @@ class QtInstanceChannel final : public InstanceChannel {
   [[nodiscard]] bool ResolvePaths();
   void Accept();
   void Drop(Client* client);
-  void Deliver(const QByteArray& wire);
+  void Deliver(const InstanceMessage& message);
+  void Answer(std::uint64_t clientId, const InstanceMessage& request);
 
   std::string name_;
   InstanceTags own_;
@@ -62,7 +56,9 @@ class QtInstanceChannel final : public InstanceChannel {
   int listenFd_ = -1;
   std::unique_ptr<QSocketNotifier> listener_;
   std::vector<std::unique_ptr<Client>> clients_;
+  std::uint64_t nextClientId_ = 1;
   std::function<void(const InstanceMessage&)> handler_;
+  std::function<InstanceReply(const InstanceMessage&)> requestHandler_;
   long primaryPid_ = 0;
 };
 

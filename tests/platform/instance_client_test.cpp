@@ -1,0 +1,141 @@
+// The command-line tool's end of the instance socket against scripted listeners: the answer
+// comes back whole, silence and absence are told apart, and a listener of another user hears
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/linux/instance_client.h"
+#include "platform/linux/instance_wire.h"
+
+namespace qv {
+namespace {
+
+constexpr InstanceTags kTags{.tag16 = 0x217B, .tag32 = 0x51563231};
+constexpr InstanceMessage kApply3{.number = kInstanceRequestApply, .tags = kTags, .argument = 2};
+
+int Listen(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 1) != 0) {
+    return -1;
+  }
+  return fd;
+}
+
+// Reads what a client sends until it stops or `want` bytes came.
+std::string ReadUpTo(int fd, std::size_t want) {
+  std::string got;
+  char buffer[64];
+  while (got.size() < want) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+class InstanceClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("qv-instance-client-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+    socket_ = (folder_ / "primary.socket").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+  std::string socket_;
+};
+
+TEST_F(InstanceClient, request_reachesTheListenerAndItsAnswerComesBackWhole) {
+  const int listener = Listen(socket_);
+  ASSERT_GE(listener, 0);
+  std::string received;
+  std::thread primary([&] {
+    const int client = accept(listener, nullptr, nullptr);
+    received = ReadUpTo(client, instance_wire::kRequestSize);
+    const auto reply = instance_wire::EncodeReply(
+        {.status = 0, .text = "slot 3 is the active profile; the mouse took it"});
+    // In two pieces, as a slow writer would send it.
+    (void)!write(client, reply.data(), 3);
+    (void)!write(client, reply.data() + 3, reply.size() - 3);
+    close(client);
+  });
+  const InstanceRequestResult result = RequestFromPrimary(socket_, kApply3, 5000);
+  primary.join();
+  close(listener);
+
+  ASSERT_EQ(result.outcome, InstanceRequestOutcome::Answered);
+  EXPECT_EQ(result.reply.status, 0);
+  EXPECT_EQ(result.reply.text, "slot 3 is the active profile; the mouse took it");
+  const auto expected = instance_wire::EncodeRequest(kApply3);
+  EXPECT_EQ(received, std::string(expected.begin(), expected.end()));
+}
+
+TEST_F(InstanceClient, noListener_isNoPrimaryAndSilence_isNoAnswer) {
+  EXPECT_EQ(RequestFromPrimary(socket_, kApply3, 1000).outcome, InstanceRequestOutcome::NoPrimary);
+
+  // A listener that takes the request and hangs up, and one that never answers in time.
+  for (const bool hangUp : {true, false}) {
+    std::filesystem::remove(socket_);
+    const int listener = Listen(socket_);
+    ASSERT_GE(listener, 0);
+    std::thread primary([&] {
+      const int client = accept(listener, nullptr, nullptr);
+      (void)ReadUpTo(client, instance_wire::kRequestSize);
+      if (!hangUp) (void)ReadUpTo(client, 1);  // until the client gives up
+      close(client);
+    });
+    EXPECT_EQ(RequestFromPrimary(socket_, kApply3, 300).outcome, InstanceRequestOutcome::NoAnswer)
+        << (hangUp ? "hang-up" : "silence");
+    primary.join();
+    close(listener);
+  }
+}
+
+TEST_F(InstanceClient, listenerOfAnotherUser_hearsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  chmod(folder_.c_str(), 0777);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other user's listener: exits with the number of bytes it was sent.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    const int listener = Listen(socket_);
+    chmod(socket_.c_str(), 0777);
+    (void)!write(ready[1], "x", 1);
+    if (listener < 0) _exit(101);
+    const int client = accept(listener, nullptr, nullptr);
+    _exit(static_cast<int>(ReadUpTo(client, instance_wire::kRequestSize).size()));
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(RequestFromPrimary(socket_, kApply3, 1000).outcome, InstanceRequestOutcome::OtherUser);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes the other user's listener received";
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace qv
