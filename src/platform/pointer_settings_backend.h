@@ -14,13 +14,17 @@ template <class T>
 struct PointerReading {
   PointerReadStatus status = PointerReadStatus::Failed;
   T value{};
+  // Several devices that disagree: value is the first one's, and any wanted value is a change.
+  bool mixed = false;
 
   [[nodiscard]] bool Ok() const { return status == PointerReadStatus::Ok; }
-  [[nodiscard]] static PointerReading Of(T v) { return {PointerReadStatus::Ok, v}; }
-  [[nodiscard]] static PointerReading NotAvailable() {
-    return {PointerReadStatus::NotAvailable, {}};
+  [[nodiscard]] static PointerReading Of(T v, bool mixed = false) {
+    return {PointerReadStatus::Ok, v, mixed};
   }
-  [[nodiscard]] static PointerReading Failed() { return {PointerReadStatus::Failed, {}}; }
+  [[nodiscard]] static PointerReading NotAvailable() {
+    return {PointerReadStatus::NotAvailable, {}, false};
+  }
+  [[nodiscard]] static PointerReading Failed() { return {PointerReadStatus::Failed, {}, false}; }
 };
 
 // Desktops have no thresholds; adapters report zeros and ignore them on set.

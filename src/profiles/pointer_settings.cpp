@@ -18,7 +18,9 @@ bool InRange(int value, int low, int high) {
 PointerStep ApplyAcceleration(std::uint8_t enhance, PointerSettingsBackend& backend) {
   const PointerReading<MouseAcceleration> current = backend.GetAcceleration();
   if (!current.Ok()) return PointerStep::Skipped;
-  if ((current.value.acceleration != 0) == (enhance != 0)) return PointerStep::Unchanged;
+  if (!current.mixed && (current.value.acceleration != 0) == (enhance != 0)) {
+    return PointerStep::Unchanged;
+  }
   MouseAcceleration wanted = current.value;
   wanted.acceleration = enhance;
   return Changed(backend.SetAcceleration(wanted));
@@ -28,7 +30,7 @@ PointerStep ApplySpeed(int speed, PointerSettingsBackend& backend) {
   if (!InRange(speed, kPointerSpeedMin, kPointerSpeedMax)) return PointerStep::Skipped;
   const PointerReading<int> current = backend.GetSpeed();
   if (!current.Ok()) return PointerStep::Skipped;
-  if (current.value == speed) return PointerStep::Unchanged;
+  if (!current.mixed && current.value == speed) return PointerStep::Unchanged;
   return Changed(backend.SetSpeed(speed));
 }
 
@@ -36,7 +38,7 @@ PointerStep ApplyDoubleClickTime(int ms, PointerSettingsBackend& backend) {
   if (!InRange(ms, kDoubleClickTimeMin, kDoubleClickTimeMax)) return PointerStep::Skipped;
   const PointerReading<int> current = backend.GetDoubleClickTime();
   if (!current.Ok()) return PointerStep::Skipped;
-  if (current.value == ms) return PointerStep::Unchanged;
+  if (!current.mixed && current.value == ms) return PointerStep::Unchanged;
   return Changed(backend.SetDoubleClickTime(ms));
 }
 
@@ -47,7 +49,7 @@ PointerStep ApplyWheel(int lines, bool onePage, PointerSettingsBackend& backend)
   const int target = onePage ? kWheelPageScroll : lines;
   const PointerReading<int> current = backend.GetWheelLines();
   if (!current.Ok()) return PointerStep::Skipped;
-  if (current.value == target) return PointerStep::Unchanged;
+  if (!current.mixed && current.value == target) return PointerStep::Unchanged;
   return Changed(backend.SetWheelLines(target));
 }
 

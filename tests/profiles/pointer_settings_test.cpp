@@ -78,6 +78,12 @@ TEST(PointerSettings, apply_setsOnlyInRangeValuesThatDiffer) {
       {"enhance 2 counts as on",
        [](ProfileRecord& p, FakePointerBackend&) { p.SetEnhancePrecision(2); },
        {}},
+      {"devices that disagree are set even when the first one matches",
+       [](ProfileRecord&, FakePointerBackend& d) {
+         d.speed = PointerReading<int>::Of(10, true);
+         d.acceleration = PointerReading<MouseAcceleration>::Of({6, 10, 1}, true);
+       },
+       {"acceleration 6 10 1", "speed 10"}},
       {"failed reads skip their option",
        [](ProfileRecord& p, FakePointerBackend& d) {
          p.SetEnhancePrecision(0);

@@ -14,6 +14,7 @@
 
 #include "base/pointer_units.h"
 #include "platform/file_replace.h"
+#include "platform/linux/device_readings.h"
 #include "platform/linux/kde_config_file.h"
 #include "platform/linux/x11_pointer_devices.h"
 
@@ -126,13 +127,14 @@ class KwinDevices final : public KdePointerDevices {
   explicit KwinDevices(GDBusConnection* bus) : bus_(bus) {}
 
   PointerReading<double> Speed() override {
-    const auto devices = Mice();
-    if (devices.empty()) return PointerReading<double>::NotAvailable();
-    VariantPtr v = Property(devices.front(), "pointerAcceleration");
-    if (!v || !g_variant_is_of_type(v.get(), G_VARIANT_TYPE_DOUBLE)) {
-      return PointerReading<double>::Failed();
+    std::vector<std::optional<double>> values;
+    for (const std::string& device : Mice()) {
+      VariantPtr v = Property(device, "pointerAcceleration");
+      values.push_back(v && g_variant_is_of_type(v.get(), G_VARIANT_TYPE_DOUBLE)
+                           ? std::optional(g_variant_get_double(v.get()))
+                           : std::nullopt);
     }
-    return PointerReading<double>::Of(g_variant_get_double(v.get()));
+    return ReadingOfDevices(values);
   }
   bool SetSpeed(double speed) override {
     return ForEachMouse([&](const std::string& device) {
@@ -140,13 +142,14 @@ class KwinDevices final : public KdePointerDevices {
     });
   }
   PointerReading<bool> Acceleration() override {
-    const auto devices = Mice();
-    if (devices.empty()) return PointerReading<bool>::NotAvailable();
-    VariantPtr v = Property(devices.front(), "pointerAccelerationProfileFlat");
-    if (!v || !g_variant_is_of_type(v.get(), G_VARIANT_TYPE_BOOLEAN)) {
-      return PointerReading<bool>::Failed();
+    std::vector<std::optional<bool>> values;
+    for (const std::string& device : Mice()) {
+      VariantPtr v = Property(device, "pointerAccelerationProfileFlat");
+      values.push_back(v && g_variant_is_of_type(v.get(), G_VARIANT_TYPE_BOOLEAN)
+                           ? std::optional(g_variant_get_boolean(v.get()) == FALSE)
+                           : std::nullopt);
     }
-    return PointerReading<bool>::Of(g_variant_get_boolean(v.get()) == FALSE);
+    return ReadingOfDevices(values);
   }
   // Turning flat off is what selects KWin's adaptive profile.
   bool SetAcceleration(bool on) override {
@@ -278,16 +281,16 @@ class KdePointerSettings final : public PointerSettingsBackend {
 
   PointerReading<MouseAcceleration> GetAcceleration() override {
     const PointerReading<bool> on = devices_->Acceleration();
-    if (!on.Ok()) return {on.status, {}};
-    return PointerReading<MouseAcceleration>::Of({0, 0, on.value ? 1 : 0});
+    if (!on.Ok()) return {on.status, {}, false};
+    return PointerReading<MouseAcceleration>::Of({0, 0, on.value ? 1 : 0}, on.mixed);
   }
   bool SetAcceleration(const MouseAcceleration& value) override {
     return devices_->SetAcceleration(value.acceleration != 0);
   }
   PointerReading<int> GetSpeed() override {
     const PointerReading<double> speed = devices_->Speed();
-    if (!speed.Ok()) return {speed.status, 0};
-    return PointerReading<int>::Of(PointerSpeedFromDesktopSpeed(speed.value));
+    if (!speed.Ok()) return {speed.status, 0, false};
+    return PointerReading<int>::Of(PointerSpeedFromDesktopSpeed(speed.value), speed.mixed);
   }
   bool SetSpeed(int speed) override {
     return devices_->SetSpeed(DesktopSpeedFromPointerSpeed(speed));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/pointer_units.h"
+#include "platform/linux/device_readings.h"
 #include "platform/linux/fd_watch_thread.h"
 
 namespace qv::linux_pointer {
@@ -84,13 +85,15 @@ class X11PointerSettings final : public PointerSettingsBackend {
   std::string_view Name() const override { return "x11"; }
 
   PointerReading<MouseAcceleration> GetAcceleration() override {
-    const auto devices = x_->LibinputPointers();
-    if (devices.empty()) return PointerReading<MouseAcceleration>::NotAvailable();
-    const auto flags = x_->AccelProfileFlags(devices.front().id);
-    const std::optional<bool> on = flags ? AccelerationFromProfileFlags(*flags) : std::nullopt;
-    if (!on) return PointerReading<MouseAcceleration>::Failed();
-    known_.SetAcceleration(*on);
-    return PointerReading<MouseAcceleration>::Of({0, 0, *on ? 1 : 0});
+    std::vector<std::optional<bool>> values;
+    for (const X11PointerDevice& device : x_->LibinputPointers()) {
+      const auto flags = x_->AccelProfileFlags(device.id);
+      values.push_back(flags ? AccelerationFromProfileFlags(*flags) : std::nullopt);
+    }
+    const PointerReading<bool> on = ReadingOfDevices(values);
+    if (!on.Ok()) return {on.status, {}, false};
+    known_.SetAcceleration(on.value);
+    return PointerReading<MouseAcceleration>::Of({0, 0, on.value ? 1 : 0}, on.mixed);
   }
   bool SetAcceleration(const MouseAcceleration& value) override {
     const bool on = value.acceleration != 0;
@@ -99,12 +102,14 @@ class X11PointerSettings final : public PointerSettingsBackend {
   }
 
   PointerReading<int> GetSpeed() override {
-    const auto devices = x_->LibinputPointers();
-    if (devices.empty()) return PointerReading<int>::NotAvailable();
-    const auto speed = x_->AccelSpeed(devices.front().id);
-    if (!speed) return PointerReading<int>::Failed();
-    known_.SetSpeed(*speed);
-    return PointerReading<int>::Of(PointerSpeedFromDesktopSpeed(*speed));
+    std::vector<std::optional<double>> values;
+    for (const X11PointerDevice& device : x_->LibinputPointers()) {
+      values.push_back(x_->AccelSpeed(device.id));
+    }
+    const PointerReading<double> speed = ReadingOfDevices(values);
+    if (!speed.Ok()) return {speed.status, 0, false};
+    known_.SetSpeed(speed.value);
+    return PointerReading<int>::Of(PointerSpeedFromDesktopSpeed(speed.value), speed.mixed);
   }
   bool SetSpeed(int speed) override {
     const double desktop = DesktopSpeedFromPointerSpeed(speed);

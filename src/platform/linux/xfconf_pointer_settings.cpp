@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/pointer_units.h"
+#include "platform/linux/device_readings.h"
 
 namespace qv::linux_pointer {
 namespace {
@@ -48,14 +49,20 @@ class XfconfPointerSettings final : public PointerSettingsBackend {
   std::string_view Name() const override { return "xfconf"; }
 
   PointerReading<MouseAcceleration> GetAcceleration() override {
-    if (pointers_.empty()) return PointerReading<MouseAcceleration>::NotAvailable();
-    VariantPtr value;
-    const Lookup found = Get(kPointersChannel, pointers_.front().name + kProfileLeaf, value);
-    if (found == Lookup::Failed) return PointerReading<MouseAcceleration>::Failed();
-    std::optional<bool> on = kDefaultAcceleration;
-    if (found == Lookup::Found) on = AccelerationFromProfileFlags(IntArray(value.get()));
-    if (!on) return PointerReading<MouseAcceleration>::Failed();
-    return PointerReading<MouseAcceleration>::Of({0, 0, *on ? 1 : 0});
+    std::vector<std::optional<bool>> values;
+    for (const XfconfPointer& p : pointers_) {
+      VariantPtr value;
+      const Lookup found = Get(kPointersChannel, p.name + kProfileLeaf, value);
+      if (found == Lookup::Found) {
+        values.push_back(AccelerationFromProfileFlags(IntArray(value.get())));
+      } else {
+        values.push_back(found == Lookup::Unset ? std::optional(kDefaultAcceleration)
+                                                : std::nullopt);
+      }
+    }
+    const PointerReading<bool> on = ReadingOfDevices(values);
+    if (!on.Ok()) return {on.status, {}, false};
+    return PointerReading<MouseAcceleration>::Of({0, 0, on.value ? 1 : 0}, on.mixed);
   }
   bool SetAcceleration(const MouseAcceleration& value) override {
     const AccelProfileFlags all = AccelProfileFlagsFor(value.acceleration != 0);
@@ -70,18 +77,20 @@ class XfconfPointerSettings final : public PointerSettingsBackend {
   }
 
   PointerReading<int> GetSpeed() override {
-    if (pointers_.empty()) return PointerReading<int>::NotAvailable();
-    VariantPtr value;
-    const Lookup found = Get(kPointersChannel, pointers_.front().name + kSpeedLeaf, value);
-    if (found == Lookup::Failed) return PointerReading<int>::Failed();
-    double speed = kDefaultSpeed;
-    if (found == Lookup::Found) {
-      if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_DOUBLE)) {
-        return PointerReading<int>::Failed();
+    std::vector<std::optional<int>> values;
+    for (const XfconfPointer& p : pointers_) {
+      VariantPtr value;
+      const Lookup found = Get(kPointersChannel, p.name + kSpeedLeaf, value);
+      if (found == Lookup::Unset) {
+        values.push_back(PointerSpeedFromDesktopSpeed(kDefaultSpeed));
+      } else if (found == Lookup::Found &&
+                 g_variant_is_of_type(value.get(), G_VARIANT_TYPE_DOUBLE)) {
+        values.push_back(PointerSpeedFromDesktopSpeed(g_variant_get_double(value.get())));
+      } else {
+        values.push_back(std::nullopt);
       }
-      speed = g_variant_get_double(value.get());
     }
-    return PointerReading<int>::Of(PointerSpeedFromDesktopSpeed(speed));
+    return ReadingOfDevices(values);
   }
   bool SetSpeed(int speed) override {
     const double desktop = DesktopSpeedFromPointerSpeed(speed);
