@@ -52,7 +52,7 @@ class XfconfPointerSettings final : public PointerSettingsBackend {
     std::vector<std::optional<bool>> values;
     for (const XfconfPointer& p : pointers_) {
       VariantPtr value;
-      const Lookup found = Get(kPointersChannel, p.name + kProfileLeaf, value);
+      const Lookup found = Get(kPointersChannel, "/" + p.name + kProfileLeaf, value);
       if (found == Lookup::Found) {
         values.push_back(AccelerationFromProfileFlags(IntArray(value.get())));
       } else {
@@ -72,7 +72,7 @@ class XfconfPointerSettings final : public PointerSettingsBackend {
       for (std::size_t i = 0; i < std::min(p.profileFlags, all.size()); ++i) {
         g_variant_builder_add(&items, "v", g_variant_new_int32(all[i]));
       }
-      return Set(kPointersChannel, p.name + kProfileLeaf, g_variant_builder_end(&items));
+      return Set(kPointersChannel, "/" + p.name + kProfileLeaf, g_variant_builder_end(&items));
     });
   }
 
@@ -80,7 +80,7 @@ class XfconfPointerSettings final : public PointerSettingsBackend {
     std::vector<std::optional<int>> values;
     for (const XfconfPointer& p : pointers_) {
       VariantPtr value;
-      const Lookup found = Get(kPointersChannel, p.name + kSpeedLeaf, value);
+      const Lookup found = Get(kPointersChannel, "/" + p.name + kSpeedLeaf, value);
       if (found == Lookup::Unset) {
         values.push_back(PointerSpeedFromDesktopSpeed(kDefaultSpeed));
       } else if (found == Lookup::Found &&
@@ -95,7 +95,7 @@ class XfconfPointerSettings final : public PointerSettingsBackend {
   bool SetSpeed(int speed) override {
     const double desktop = DesktopSpeedFromPointerSpeed(speed);
     return ForEachPointer([&](const XfconfPointer& p) {
-      return Set(kPointersChannel, p.name + kSpeedLeaf, g_variant_new_double(desktop));
+      return Set(kPointersChannel, "/" + p.name + kSpeedLeaf, g_variant_new_double(desktop));
     });
   }
 
