@@ -25,6 +25,7 @@
 #include "keys/key_identify.h"
 #include "platform/linux/evdev_scan_codes.h"
 #include "platform/linux/linux_hid_controller.h"
+#include "platform/linux/pointer_backends.h"
 #include "platform/linux/xkb_key_names.h"
 #include "platform/linux/logind_sleep_monitor.h"
 #include "platform/qt/qt_cursor.h"
@@ -41,6 +42,7 @@
 #include "platform/qt/qt_text_renderer.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/sim/sim_hid_controller.h"
+#include "profiles/pointer_settings.h"
 #include "profiles/profile_files.h"
 #include "shell/language_tables.h"
 #include "shell/main_window.h"
@@ -220,6 +222,9 @@ int Run(QApplication& app, const AppOptions& options) {
     return 0;
   }
   ProfileStore profiles(settings);
+  const auto pointer = linux_pointer::CreatePointerSettingsBackend(
+      linux_pointer::ChoosePointerBackend(linux_pointer::PointerEnvironmentFromProcess()),
+      [](const std::string& line) { std::cerr << line << "\n"; });
 
   const MainWindowPorts ports{loop,       window,      tray,     trayMenu,       languageMenu,
                               buttonMenu, fileDialogs, fonts,    shell,          cursor,
@@ -228,6 +233,10 @@ int Run(QApplication& app, const AppOptions& options) {
   formOptions.startup = ReadCommandLine(options.rest);
   formOptions.systemLanguageId = SystemLanguageIdFromEnvironment();
   formOptions.diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  formOptions.applyPointer = [&pointer](const ProfileRecord& profile) {
+    (void)ApplyPointerSettings(profile, *pointer);
+    pointer->Flush();
+  };
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   if (form.AppReady()) app.setApplicationDisplayName(kApplicationTitle);
   TFormHint hint(hintWindow, FormHintContext{

@@ -70,6 +70,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
                   static_cast<std::uint16_t>(settings_.receiverPid)});
   p_.hid.SetListener(link_.get());
   resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
+  applyPointer_ = options.applyPointer;
   p_.window.SetCloseHandler([this] {
     const bool exit = FormClose();
     if (exit) p_.loop.Terminate();

@@ -61,6 +61,9 @@ struct MainWindowOptions {
   StartupOptions startup;
   std::uint16_t systemLanguageId = kDefaultLanguageId;
   std::function<void(const std::string&)> diagnostic;
+  // Sets the desktop's pointer settings from a profile; given here because the first
+  // download can happen while the window is still being built.
+  std::function<void(const ProfileRecord&)> applyPointer;
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";

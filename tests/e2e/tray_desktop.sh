@@ -42,4 +42,6 @@ start_tray_desktop() {
   wait_for 50 xdotool search --class Trayer || { echo "trayer did not start"; return 1; }
   export XDG_RUNTIME_DIR=$work/run
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+  # The application under test must leave the tester's own desktop pointer settings alone.
+  export QV217R_POINTER_BACKEND=none
 }

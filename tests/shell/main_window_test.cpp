@@ -15,9 +15,11 @@
 #include "pages/main_pages.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "profiles/action_templates.h"
+#include "profiles/pointer_settings.h"
 #include "shell/app_fakes.h"
 #include "shell/main_window.h"
 #include "skin/skin_message.h"
+#include "support/fake_pointer_backend.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {
@@ -74,6 +76,9 @@ class MainWindowTest : public ::testing::Test {
     receiver = &hid.AddReceiver(options);
     MainWindowOptions formOptions;
     formOptions.startup = ReadCommandLine(args);
+    formOptions.applyPointer = [this](const ProfileRecord& p) {
+      (void)ApplyPointerSettings(p, desktop);
+    };
     const MainWindowPorts ports{clock, window, tray,   trayMenu, languageMenu, buttonMenu, dialogs,
                                 fonts, shell,  cursor, text,     messageBox,   instance,   hid};
     form = std::make_unique<TForm1>(ports, settings, profiles, language, formOptions);
@@ -112,6 +117,7 @@ class MainWindowTest : public ::testing::Test {
   BoxTextRenderer text;
   FakeMessageBox messageBox;
   FakeInstanceChannel instance;
+  testing::FakePointerBackend desktop;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TFormHint> hint;
 };
@@ -281,6 +287,27 @@ TEST_F(MainWindowTest, applyOnProfile3_makesItActiveSavedAndOnTheMouse) {
   EXPECT_EQ(profiles.CurrentProfile(), 2);
   EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
   EXPECT_EQ(profiles.Table()[2].Action(0).TextId(), 36);
+}
+
+TEST_F(MainWindowTest, pointerSettings_followTheReceiverAtStartAndEachApply) {
+  // The desktop has the default profile's values except for the speed.
+  const ProfileRecord defaults = DefaultProfile(0);
+  desktop.acceleration = PointerReading<MouseAcceleration>::Of({0, 0, defaults.EnhancePrecision()});
+  desktop.doubleClickTime = PointerReading<int>::Of(defaults.DoubleClickTime());
+  desktop.wheelLines = PointerReading<int>::Of(defaults.WheelLines());
+  desktop.speed = PointerReading<int>::Of(defaults.PointerSpeed() + 1);
+  // Plugged in from the start: the first download runs while the window is being built.
+  Start();
+  EXPECT_EQ(desktop.sets,
+            (std::vector<std::string>{"speed " + std::to_string(defaults.PointerSpeed())}));
+
+  desktop.sets.clear();
+  desktop.speed = PointerReading<int>::Of(defaults.PointerSpeed());
+  ClickMain("Profile3");
+  profiles.Table()[2].SetPointerSpeed(20);
+  ClickMain("BUTTON_APPLY");
+  Settle();
+  EXPECT_EQ(desktop.sets, (std::vector<std::string>{"speed 20"}));
 }
 
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
