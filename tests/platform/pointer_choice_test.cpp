@@ -40,7 +40,7 @@ TEST(PointerBackendChoice, environment_choosesOneBackend) {
       {"KDE", "x11", "NONE", false, true, K::None},
       {"GNOME", "x11", "x11", false, true, K::X11},
       {"GNOME", "wayland", "x11", true, true, K::None},
-      // An unknown name is not a choice: the desktop decides.
+      // An unknown name is not a choice: the desktop decides, and the log line says so.
       {"XFCE", "x11", "mutter", false, true, K::Xfce},
   };
   for (const auto& c : cases) {
@@ -49,6 +49,9 @@ TEST(PointerBackendChoice, environment_choosesOneBackend) {
     const PointerBackendChoice choice = ChoosePointerBackend(env);
     EXPECT_EQ(choice.kind, c.expected);
     EXPECT_FALSE(choice.reason.empty());
+    if (std::string(c.forced) == "mutter") {
+      EXPECT_EQ(choice.reason, "unknown QV217R_POINTER_BACKEND=mutter, XDG_CURRENT_DESKTOP=XFCE");
+    }
   }
 }
 

@@ -71,6 +71,20 @@ PointerBackendChoice RefuseX11UnderWayland(PointerBackendChoice choice,
   return choice;
 }
 
+PointerBackendChoice ChooseFromDesktop(const PointerEnvironment& env) {
+  std::string_view rest = env.currentDesktop;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string entry = Lower(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (const auto kind = KindForDesktop(entry, env)) {
+      return {*kind, "XDG_CURRENT_DESKTOP=" + env.currentDesktop};
+    }
+  }
+  if (env.x11Display && !Wayland(env)) return {PointerBackendKind::X11, "a plain X11 session"};
+  return RefuseX11UnderWayland({PointerBackendKind::None, "no known desktop"}, env);
+}
+
 }  // namespace
 
 PointerEnvironment PointerEnvironmentFromProcess() {
@@ -89,17 +103,11 @@ PointerBackendChoice ChoosePointerBackend(const PointerEnvironment& env) {
       return RefuseX11UnderWayland({*kind, "QV217R_POINTER_BACKEND=" + env.forced}, env);
     }
   }
-  std::string_view rest = env.currentDesktop;
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string entry = Lower(rest.substr(0, colon));
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    if (const auto kind = KindForDesktop(entry, env)) {
-      return {*kind, "XDG_CURRENT_DESKTOP=" + env.currentDesktop};
-    }
+  PointerBackendChoice choice = ChooseFromDesktop(env);
+  if (!env.forced.empty()) {
+    choice.reason = "unknown QV217R_POINTER_BACKEND=" + env.forced + ", " + choice.reason;
   }
-  if (env.x11Display && !Wayland(env)) return {PointerBackendKind::X11, "a plain X11 session"};
-  return RefuseX11UnderWayland({PointerBackendKind::None, "no known desktop"}, env);
+  return choice;
 }
 
 std::string_view PointerBackendKindName(PointerBackendKind kind) {

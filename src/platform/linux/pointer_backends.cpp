@@ -21,7 +21,7 @@ std::vector<XfconfPointer> XfcePointersFromX() {
   return out;
 }
 
-std::unique_ptr<PointerSettingsBackend> Create(PointerBackendKind kind) {
+std::unique_ptr<PointerSettingsBackend> Create(PointerBackendKind kind, bool followNewDevices) {
   switch (kind) {
     case PointerBackendKind::GnomeSettings:
       return CreateGSettingsPointerSettings(kGnomeMouseSchema);
@@ -34,7 +34,7 @@ std::unique_ptr<PointerSettingsBackend> Create(PointerBackendKind kind) {
     case PointerBackendKind::Xfce:
       return CreateXfconfPointerSettings(XfcePointersFromX());
     case PointerBackendKind::X11:
-      return CreateX11PointerSettings();
+      return CreateX11PointerSettings(nullptr, followNewDevices);
     case PointerBackendKind::None:
       return nullptr;
   }
@@ -44,9 +44,10 @@ std::unique_ptr<PointerSettingsBackend> Create(PointerBackendKind kind) {
 }  // namespace
 
 std::unique_ptr<PointerSettingsBackend> CreatePointerSettingsBackend(
-    const PointerBackendChoice& choice, const std::function<void(const std::string&)>& log) {
+    const PointerBackendChoice& choice, const std::function<void(const std::string&)>& log,
+    bool followNewDevices) {
   const std::string wanted(PointerBackendKindName(choice.kind));
-  std::unique_ptr<PointerSettingsBackend> backend = Create(choice.kind);
+  std::unique_ptr<PointerSettingsBackend> backend = Create(choice.kind, followNewDevices);
   if (backend) {
     if (log) log("pointer settings: " + wanted + " (" + choice.reason + ")");
     return backend;

@@ -28,7 +28,10 @@ class NoopPointerSettings final : public PointerSettingsBackend {
 };
 
 // Builds the backend of `choice`; `log` gets one line saying which backend answers and why.
+// followNewDevices: a program that runs on gives pointers plugged in later the same values
+// (a one-shot command does not need to).
 [[nodiscard]] std::unique_ptr<PointerSettingsBackend> CreatePointerSettingsBackend(
-    const PointerBackendChoice& choice, const std::function<void(const std::string&)>& log);
+    const PointerBackendChoice& choice, const std::function<void(const std::string&)>& log,
+    bool followNewDevices = true);
 
 }  // namespace qv::linux_pointer
