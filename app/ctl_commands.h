@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "profiles/profile_files.h"
 #include "base/settings.h"
+#include "platform/pointer_settings_backend.h"
+#include "profiles/pointer_settings.h"
+#include "profiles/profile_files.h"
 
 namespace qv::ctl {
 
@@ -52,6 +54,14 @@ int RunList(const Context& context, Args args);
 int RunWatch(const Context& context, Args args);
 int RunUdevRule(const Context& context, Args args);  // ctl_udev.cpp
 
+// --- desktop pointer settings (ctl_pointer.cpp): pointer show, and the backend apply uses
+int RunPointer(const Context& context, Args args);
+// The backend for this session, chosen from the environment; the no-op one when none fits.
+[[nodiscard]] std::unique_ptr<PointerSettingsBackend> OpenPointerSettings();
+// "desktop pointer settings (gsettings): acceleration unchanged, speed set, ..."
+[[nodiscard]] std::string PointerOutcomeText(std::string_view backend,
+                                             const PointerApplyOutcome& outcome);
+
 // --- skin commands (ctl_skin.cpp): skin check
 int RunSkin(const Context& context, Args args);
 
@@ -69,6 +79,7 @@ inline constexpr Command kCommands[] = {
     {"list", "list the receiver's HID interfaces", RunList},
     {"watch", "print the mouse's reports as they arrive", RunWatch},
     {"udev-rule", "print the udev rule that gives the user the receiver", RunUdevRule},
+    {"pointer", "show the desktop's pointer settings", RunPointer},
     // --- skin commands
     {"skin", "check a skin description file", RunSkin},
 };

@@ -11,8 +11,8 @@
 #include "ctl_commands.h"
 #include "device/device_link.h"
 #include "device/firmware_version.h"
-#include "hid/receiver_match.h"
 #include "device/report_monitor.h"
+#include "hid/receiver_match.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform/sim/manual_clock.h"
@@ -28,11 +28,14 @@ constexpr std::string_view kPlanHelp =
     "bytes in hexadecimal. With --again: those of a second write of the same profile straight\n"
     "after the first. Needs no receiver.\n";
 constexpr std::string_view kApplyHelp =
-    "usage: qv217r-ctl apply (--slot N | FILE) [--simulate]\n"
+    "usage: qv217r-ctl apply (--slot N | FILE) [--simulate] [--no-pointer]\n"
     "Applies a profile as the APPLY button does: slot N (1..5), or FILE imported into the\n"
-    "active slot, becomes the active profile, the five profile files are saved, and the profile\n"
-    "is written to the mouse. Says whether the mouse took it, or which command failed and why.\n"
-    "--simulate writes to a simulated receiver instead of the real one.\n";
+    "active slot, becomes the active profile, the five profile files are saved, the desktop's\n"
+    "pointer settings are set from it, and the profile is written to the mouse. Says what\n"
+    "happened to each pointer setting, and whether the mouse took the profile, or which\n"
+    "command failed and why.\n"
+    "--simulate writes to a simulated receiver instead of the real one.\n"
+    "--no-pointer leaves the desktop's pointer settings alone.\n";
 constexpr std::string_view kListHelp =
     "usage: qv217r-ctl list [--simulate]\n"
     "Lists the HID interfaces with the receiver's vendor and product id (config.ini \"VID\" and\n"
@@ -47,6 +50,7 @@ struct DeviceOptions {
   std::optional<int> slot;  // 0..4
   bool again = false;
   bool simulate = false;
+  bool noPointer = false;
   bool help = false;
   std::vector<std::string> positional;
 };
@@ -55,6 +59,7 @@ struct Allowed {
   bool profile = false;  // --slot N or FILE
   bool again = false;
   bool simulate = false;
+  bool noPointer = false;
 };
 
 std::optional<int> ParseSlotNumber(const std::string& text) {
@@ -74,6 +79,8 @@ std::optional<DeviceOptions> ParseDeviceOptions(const Context& context, std::str
       o.again = true;
     } else if (a == "--simulate" && allowed.simulate) {
       o.simulate = true;
+    } else if (a == "--no-pointer" && allowed.noPointer) {
+      o.noPointer = true;
     } else if (a == "--slot" && allowed.profile) {
       o.slot = i + 1 < args.size() ? ParseSlotNumber(args[++i]) : std::nullopt;
       if (!o.slot) {
@@ -165,11 +172,18 @@ std::optional<Configured> OpenConfigured(const Context& context) {
   return Configured{std::move(session), *ids};
 }
 
-// The tool has no window, tray or desktop pointer settings; with a session it writes the
-// settings and profile files as the application does.
+// The tool has no window or tray; with a session it writes the settings and profile files as
+// the application does, and with a pointer backend it sets the desktop's pointer settings.
 class ToolHost final : public HeadlessHost {
  public:
-  explicit ToolHost(Session* session) : session_(session) {}
+  explicit ToolHost(Session* session, PointerSettingsBackend* pointer = nullptr)
+      : session_(session), pointer_(pointer) {}
+
+  void ApplyPointerSettings(const ProfileRecord& profile) override {
+    if (pointer_ == nullptr) return;
+    pointerOutcome = qv::ApplyPointerSettings(profile, *pointer_);
+    pointer_->Flush();
+  }
 
   void SaveAllProfiles() override {
     if (session_ != nullptr && !session_->profiles.Save(-1)) filesFailed = true;
@@ -185,9 +199,11 @@ class ToolHost final : public HeadlessHost {
   }
 
   bool filesFailed = false;
+  std::optional<PointerApplyOutcome> pointerOutcome;  // of the last download
 
  private:
   Session* session_;
+  PointerSettingsBackend* pointer_;
 };
 
 SimReceiverOptions SimulatedReceiver(ReceiverIds ids) {
@@ -328,8 +344,9 @@ bool ChooseProfile(const Context& context, const DeviceOptions& o, ProfileStore&
 
 int Apply(const Context& context, Args args) {
   int exit = kExitOk;
-  const auto o = ReadCommandLine(context, "apply", args, {.profile = true, .simulate = true},
-                                 kApplyHelp, exit);
+  const auto o =
+      ReadCommandLine(context, "apply", args,
+                      {.profile = true, .simulate = true, .noPointer = true}, kApplyHelp, exit);
   if (!o) return exit;
   auto configured = OpenConfigured(context);
   if (!configured) return kExitFailure;
@@ -339,7 +356,9 @@ int Apply(const Context& context, Args args) {
   auto link = OpenLink(context, ids, o->simulate);
   if (!link) return kExitFailure;
 
-  ToolHost host(session.get());
+  // A script that switches profiles expects the whole profile, desktop settings included.
+  const auto pointer = o->noPointer ? nullptr : OpenPointerSettings();
+  ToolHost host(session.get(), pointer.get());
   DeviceLink device(*link->loop, *link->hid, host, SharedOf(*session), ids);
   device.SetAppReady(true);
   device.SetShowOnFirstArrival(false);
@@ -349,6 +368,9 @@ int Apply(const Context& context, Args args) {
   device.SendPendingRestore();
 
   const std::string slot = "slot " + std::to_string(session->profiles.CurrentProfile() + 1);
+  if (host.pointerOutcome) {
+    context.out << PointerOutcomeText(pointer->Name(), *host.pointerOutcome) << "\n";
+  }
   if (host.filesFailed) return Fail(context, "cannot write the settings or profile files");
   const DownloadOutcome& outcome = device.LastDownload();
   if (!outcome.complete) {

@@ -219,7 +219,8 @@ std::vector<std::string> Bench::CtlArgv(const std::vector<std::string>& args) co
 }
 
 std::vector<std::string> Bench::CtlEnv() const {
-  return {"QV217R_HIDRAW_DIR=" + (dir_ / "dev").string()};
+  // The tool under test must leave the tester's own desktop pointer settings alone.
+  return {"QV217R_HIDRAW_DIR=" + (dir_ / "dev").string(), "QV217R_POINTER_BACKEND=none"};
 }
 
 std::optional<Child> Bench::StartCtl(const std::vector<std::string>& args,

@@ -10,7 +10,9 @@ namespace qv::test {
 
 ToolRun RunTool(const std::string& commandLine, const std::filesystem::path& errFile) {
   ToolRun run;
-  const std::string command = commandLine + " 2>'" + errFile.string() + "'";
+  // The tool under test must leave the tester's own desktop pointer settings alone.
+  const std::string command =
+      "QV217R_POINTER_BACKEND=none " + commandLine + " 2>'" + errFile.string() + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     run.err = "popen failed";
