@@ -368,7 +368,8 @@ int Apply(const Context& context, Args args) {
   device.SendPendingRestore();
 
   const std::string slot = "slot " + std::to_string(session->profiles.CurrentProfile() + 1);
-  if (host.pointerOutcome) {
+  // Without a desktop backend there is nothing to report.
+  if (host.pointerOutcome && pointer->Name() != "none") {
     context.out << PointerOutcomeText(pointer->Name(), *host.pointerOutcome) << "\n";
   }
   if (host.filesFailed) return Fail(context, "cannot write the settings or profile files");
