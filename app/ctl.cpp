@@ -1,116 +1,48 @@
-// qv217r-ctl: the command-line tool. Reads the global options, finds the command in the table
-// of ctl_commands.h and runs it.
+// qv217r-ctl, the command-line tool: the Linux adapters handed to the tool's commands.
 
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "ctl_commands.h"
-#include "base/folders.h"
-#include "shell/language_tables.h"
-
-namespace qv::ctl {
-namespace {
-
-constexpr std::string_view kUsage =
-    "usage: qv217r-ctl [--config-dir DIR] COMMAND [ARGS...]\n"
-    "       qv217r-ctl COMMAND --help\n"
-    "\n"
-    "Options:\n"
-    "  --config-dir DIR  use DIR as the settings folder (else $QV217R_CONFIG_DIR,\n"
-    "                    else $XDG_CONFIG_HOME/qv217r-config, else ~/.config/qv217r-config)\n"
-    "  --help            show this help\n"
-    "\n"
-    "Commands:\n";
-
-void PrintUsage(std::ostream& out) {
-  out << kUsage;
-  for (const Command& c : kCommands) {
-    out << "  " << c.name << std::string(c.name.size() < 12 ? 12 - c.name.size() : 1, ' ')
-        << c.summary << "\n";
-  }
-}
-
-std::filesystem::path ExecutableDir(const char* argv0) {
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self.parent_path();
-  return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", ec).parent_path();
-}
-
-const Command* FindCommand(std::string_view name) {
-  for (const Command& c : kCommands) {
-    if (c.name == name) return &c;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-int Fail(const Context& context, std::string_view message, int exitCode) {
-  context.err << "qv217r-ctl: " << message << "\n";
-  return exitCode;
-}
-
-std::unique_ptr<Session> OpenSession(const Context& context) {
-  const auto folders =
-      ResolveFolders(FolderInputsFromEnvironment(context.executableDir, context.configDirOption));
-  if (!folders) {
-    (void)Fail(context, "no settings folder: set HOME or XDG_CONFIG_HOME, or pass --config-dir");
-    return nullptr;
-  }
-  auto session = std::make_unique<Session>();
-  session->settings.folders = *folders;
-  if (const SettingsResult r = LoadSettings(session->settings); !r.Ok()) {
-    (void)Fail(context, r.Error().Message());
-    return nullptr;
-  }
-  if (const SettingsResult r = session->profiles.Load(-1); !r.Ok()) {
-    (void)Fail(context, r.Error().Message());
-    return nullptr;
-  }
-  Language().SetTables(LanguageTables::Load(folders->LangFolder()));
-  Language().Start(SystemLanguageIdFromEnvironment(), session->settings.languageIndex);
-  return session;
-}
-
-int Main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  Context context{ExecutableDir(argc > 0 ? argv[0] : nullptr), {}, std::cout, std::cerr};
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      PrintUsage(context.out);
-      return kExitOk;
-    }
-    if (a == "--config-dir") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        return Fail(context, "--config-dir needs a folder", kExitUsage);
-      }
-      context.configDirOption = args[++i];
-    } else if (a.rfind("--config-dir=", 0) == 0 && a.size() > 13) {
-      context.configDirOption = a.substr(13);
-    } else if (a.rfind("-", 0) == 0) {
-      return Fail(context, "unknown option " + a + " (see --help)", kExitUsage);
-    } else {
-      break;
-    }
-  }
-  if (i >= args.size()) {
-    PrintUsage(context.err);
-    return kExitUsage;
-  }
-  const Command* command = FindCommand(args[i]);
-  if (command == nullptr) {
-    return Fail(context, "unknown command " + args[i] + " (see --help)", kExitUsage);
-  }
-  return command->run(context, Args(args).subspan(i + 1));
-}
-
-}  // namespace qv::ctl
+#include "ctl/tool.h"
+#include "platform/linux/linux_hid_controller.h"
+#include "platform/linux/linux_process.h"
+#include "platform/linux/pointer_backends.h"
+#include "platform/linux/poll_event_loop.h"
+#include "platform/linux/udev_rule.h"
+#include "platform/linux/xkb_key_names.h"
 
 int main(int argc, char** argv) {
-  return qv::ctl::Main(argc, argv);
+  qv::linux_os::LinuxProcessSignals signals;
+  const qv::ctl::ToolPlatform platform{
+      .executableFolder = qv::linux_os::ExecutableFolder(argc > 0 ? argv[0] : nullptr),
+      .makeLoop = []() -> std::unique_ptr<qv::EventLoop> {
+        auto loop = std::make_unique<qv::PollEventLoop>();
+        if (!loop->Valid()) return nullptr;
+        return loop;
+      },
+      .makeHid =
+          [](qv::EventLoop& loop, qv::ReceiverIds ids, qv::ctl::Notice notice) {
+            return qv::linux_hid::CreateLinuxHidController(loop,
+                                                           {.receiverVendorId = ids.vendorId,
+                                                            .receiverProductId = ids.productId,
+                                                            .notice = std::move(notice)});
+          },
+      .accessRule =
+          [](qv::ReceiverIds ids) {
+            return qv::linux_hid::UdevRuleText(ids.vendorId, ids.productId);
+          },
+      // One-shot: the tool sets the settings and ends, so new devices need not be followed.
+      .pointerSettings =
+          [] {
+            return qv::linux_pointer::CreatePointerSettingsBackend(
+                qv::linux_pointer::ChoosePointerBackend(
+                    qv::linux_pointer::PointerEnvironmentFromProcess()),
+                {}, false);
+          },
+      .layoutKeyNames = [] { return qv::CreateLayoutKeyNames(); },
+      .signals = signals,
+  };
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return qv::ctl::RunTool(platform, args, std::cout, std::cerr);
 }

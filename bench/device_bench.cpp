@@ -13,6 +13,7 @@
 #include "device/device_link.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform/sim/sim_hid_controller.h"
+#include "profiles/profile_files.h"
 
 namespace qv {
 namespace {
@@ -37,9 +38,9 @@ struct Run {
 // The pauses the sequence itself prescribes: 100 ms after every single action and commit,
 // and the plain 100 ms pause before the levels.
 int MandatedPauseMs(const std::vector<std::vector<std::uint8_t>>& written) {
-  int ms = DeviceLink::kDownloadPauseMs;
+  int ms = kDownloadPauseMs;
   for (const auto& report : written) {
-    if (report[1] == 0x52 || report[1] == 0x53) ms += DeviceLink::kCommandPauseMs;
+    if (report[1] == 0x52 || report[1] == 0x53) ms += kCommandPauseMs;
   }
   return ms;
 }
@@ -53,15 +54,11 @@ Run MeasureOnce() {
   options.guard = kCheckByteGuard;
   options.latencyMs = kLatencyMs;
   SimReceiver& receiver = hid.AddReceiver(options);
-  ProfileTable profiles{};
-  ResetProfiles(profiles, -1);
-  int current = 0;
-  int active = 0;
-  bool busy = false;
-  int lastDpi = -1;
+  Settings settings;  // no folders: nothing is written
+  ProfileStore profiles(settings);
+  ResetProfiles(profiles.Table(), -1);
   HeadlessHost host;
-  DeviceLink link(loop, hid, host, DeviceLinkShared{profiles, current, active, busy, lastDpi},
-                  {0x3A5C, 0x0217});
+  DeviceLink link(loop, hid, host, profiles, {0x3A5C, 0x0217});
   link.SetAppReady(true);
   link.Enumerate();  // takes the receiver and writes the profile once
   receiver.ClearWritten();

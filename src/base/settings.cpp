@@ -38,6 +38,24 @@ void ReadInt(SettingsFile& file, std::string_view key, int& out, int fallback, b
       SettingsError{file.Path(), std::string(key), file.Ini().GetString(kSettingSection, key, "")};
 }
 
+// A receiver id beyond 16 bits names no USB device: it is refused rather than cut down to one
+// that might.
+void ReadUsbId(SettingsFile& file, std::string_view key, std::uint16_t& out, int fallback,
+               std::optional<SettingsError>& error) {
+  if (error) return;
+  int value = fallback;
+  ReadInt(file, key, value, fallback, kHex, error);
+  out = static_cast<std::uint16_t>(fallback);
+  if (error) return;
+  if (value < 0 || value > 0xFFFF) {
+    error =
+        SettingsError{file.Path(), std::string(key), file.Ini().GetString(kSettingSection, key, ""),
+                      SettingsError::Reason::NotAUsbId};
+    return;
+  }
+  out = static_cast<std::uint16_t>(value);
+}
+
 void ReadString(SettingsFile& file, std::string_view key, std::string& out,
                 const std::optional<SettingsError>& error) {
   if (!error) ReadIniString(&file, kSettingSection, key, out, "");
@@ -65,7 +83,9 @@ int ValidSlotOrFirst(int slot) {
 }  // namespace
 
 std::string SettingsError::Message() const {
-  return file.string() + ": the value \"" + value + "\" of \"" + key + "\" is not a valid integer";
+  const char* what = reason == Reason::NotAUsbId ? "is not a 16-bit hexadecimal id (0000..FFFF)"
+                                                 : "is not a valid integer";
+  return file.string() + ": the value \"" + value + "\" of \"" + key + "\" " + what;
 }
 
 SettingsFile::SettingsFile(std::filesystem::path path, Access access)
@@ -187,8 +207,8 @@ SettingsResult LoadConfigIni(Settings& settings) {
   CopyTemplateUnlessPresent(f);
   SettingsFile file(f.ConfigIni());
   std::optional<SettingsError> error;
-  ReadInt(file, "VID", settings.receiverVid, kDefaultReceiverVid, kHex, error);
-  ReadInt(file, "PID", settings.receiverPid, kDefaultReceiverPid, kHex, error);
+  ReadUsbId(file, "VID", settings.receiverVid, kDefaultReceiverVid, error);
+  ReadUsbId(file, "PID", settings.receiverPid, kDefaultReceiverPid, error);
   ReadInt(file, "CurrentProfile", settings.activeProfile, 0, kDecimal, error);
   settings.activeProfile = ValidSlotOrFirst(settings.activeProfile);
   ReadString(file, "WWW", settings.webAddress, error);

@@ -4,6 +4,7 @@
 // or empty is written back with its default when it is read, so after the first run every
 // integer key of config.ini is present.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,8 +27,9 @@ inline constexpr int kDeviceVariantTwo = 1;  // "DeviceType" of the second devic
 // store; the slot last applied to the mouse is a setting ("CurrentProfile") and lives here.
 struct Settings {
   Folders folders;
-  int receiverVid = kDefaultReceiverVid;
-  int receiverPid = kDefaultReceiverPid;
+  // Checked when read: a USB id has 16 bits.
+  std::uint16_t receiverVid = kDefaultReceiverVid;
+  std::uint16_t receiverPid = kDefaultReceiverPid;
   int activeProfile = 0;
   std::string webAddress;      // "WWW"
   std::string supportAddress;  // "Online1" for the second device variant, else "Online"
@@ -41,11 +43,14 @@ struct Settings {
   int lastReportedDpi = -1;  // 0..5 as last reported by the mouse, -1 none yet
 };
 
-// A value that is not an integer: it stops the start with a message naming all three.
+// A value that is not an integer, or a receiver id that is no USB id: it stops the start with
+// a message naming the file, the key and the value.
 struct SettingsError {
+  enum class Reason { NotAnInteger, NotAUsbId };
   std::filesystem::path file;
   std::string key;
   std::string value;
+  Reason reason = Reason::NotAnInteger;
   [[nodiscard]] std::string Message() const;
 };
 

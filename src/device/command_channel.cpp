@@ -1,10 +1,18 @@
 // Sending one command and waiting for its acknowledgement; taking in the mouse's reports.
 
 #include <algorithm>
+#include <string>
 
 #include "device/device_link.h"
 
 namespace qv {
+
+namespace {
+
+const std::string kNoAcknowledgementText =
+    "no acknowledgement within " + std::to_string(kAckTimeoutMs) + " ms";
+
+}  // namespace
 
 const char* CommandResultText(CommandResult result) {
   switch (result) {
@@ -17,7 +25,7 @@ const char* CommandResultText(CommandResult result) {
     case CommandResult::ShortWrite:
       return "short write";
     case CommandResult::NoAcknowledgement:
-      return "no acknowledgement within 3000 ms";
+      return kNoAcknowledgementText.c_str();
     case CommandResult::ReceiverGone:
       return "receiver unplugged";
     case CommandResult::Terminating:
@@ -88,28 +96,28 @@ void DeviceLink::HidCtrlDeviceData(HidDevice& device, std::uint8_t reportId,
 }
 
 ProfileRecord* DeviceLink::ActiveRecord() {
-  const int slot = shared_.activeProfile;
-  if (slot < 0 || slot >= kProfileCount) return nullptr;
-  return &shared_.profiles[static_cast<std::size_t>(slot)];
+  return profiles_.Record(profiles_.ActiveProfile());
 }
 
 void DeviceLink::HandleDeviceReport() {
   const std::uint8_t kind = lastReport_[DeviceReport::kKindOffset];
-  if (kind == static_cast<std::uint8_t>(ReportKind::RestoreTrigger)) {
+  if (kind == static_cast<std::uint8_t>(DeviceReportKind::RestoreTrigger)) {
     if (timerDeviceReportRate125_->Running()) {
       timerDeviceReportRate125_->Stop();
       timerDeviceReportRate125_->SetInterval(kRestoreTriggerDelayMs);
       timerDeviceReportRate125_->Start();
     }
-  } else if (kind == static_cast<std::uint8_t>(ReportKind::DpiLevel)) {
+  } else if (kind == static_cast<std::uint8_t>(DeviceReportKind::DpiLevel)) {
     const std::uint8_t level = lastReport_[DeviceReport::kValueOffset];
-    if (level < kDpiLevelCount && level != shared_.lastReportedDpi) {
-      shared_.lastReportedDpi = level;
+    if (level < kDpiLevelCount && level != profiles_.LastReportedDpi()) {
+      profiles_.SetLastReportedDpi(level);
       host_.SaveCurrentDpi(level);
-      ProfileRecord* active = shared_.profileBusy ? nullptr : ActiveRecord();
+      ProfileRecord* active = profiles_.Busy() ? nullptr : ActiveRecord();
       if (active != nullptr && active->SelectedLevel() != level) {
         active->SetSelectedLevel(level);
-        if (shared_.activeProfile == shared_.currentProfile) host_.RefreshDpiLevelDisplay();
+        if (profiles_.ActiveProfile() == profiles_.CurrentProfile()) {
+          host_.RefreshDpiLevelDisplay();
+        }
       }
     }
   }

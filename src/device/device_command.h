@@ -13,22 +13,6 @@
 
 namespace qv {
 
-
-enum class CommandByte : std::uint8_t {
-  RateAndLight = 0x31,
-  ActionChunk = 0x51,
-  ActionCommit = 0x52,
-  SingleAction = 0x53,
-  LevelColour = 0xB2,
-};
-
-// Data byte 0 of the mouse's unsolicited reports.
-enum class ReportKind : std::uint8_t {
-  RestoreTrigger = 0x62,
-  Battery = 0x75,
-  DpiLevel = 0x76,
-};
-
 using CommandParams = std::array<std::uint8_t, kDeviceCommandParams>;
 
 class DeviceCommand {

@@ -23,17 +23,10 @@
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
 #include "profiles/profile_record.h"
+#include "profiles/profile_state.h"
+#include "protocol/device_protocol.h"
 
 namespace qv {
-
-// Process-wide state owned by the profiles and settings, which the link reads and changes.
-struct DeviceLinkShared {
-  ProfileTable& profiles;
-  int& currentProfile;
-  int& activeProfile;
-  bool& profileBusy;
-  int& lastReportedDpi;  // -1 for none
-};
 
 // How one command ended.
 enum class CommandResult : std::uint8_t {
@@ -56,14 +49,9 @@ struct DownloadOutcome {
 
 class DeviceLink final : public HidControllerListener {
  public:
-  static constexpr int kAckTimeoutMs = 3000;
-  static constexpr int kCommandPauseMs = 100;
-  static constexpr int kDownloadPauseMs = 100;
-  static constexpr int kDevThreadSleepTimeMs = 100;
-  static constexpr int kRestoreDelayMs = 15000;
-  static constexpr int kRestoreTriggerDelayMs = 100;
-
-  DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host, DeviceLinkShared shared,
+  // The profiles and settings own what the link reads and changes of them (the records, the
+  // slots, the busy flag, the DPI level last reported); `profiles` outlives the link.
+  DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host, ProfileState& profiles,
              ReceiverIds ids);
   ~DeviceLink() override;
   DeviceLink(const DeviceLink&) = delete;
@@ -136,7 +124,7 @@ class DeviceLink final : public HidControllerListener {
   EventLoop& loop_;
   HidController& hid_;
   DeviceHost& host_;
-  DeviceLinkShared shared_;
+  ProfileState& profiles_;
   ReceiverIds ids_;
 
   bool appReady_ = false;

@@ -10,21 +10,13 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kMaxDpiStep = 5;
-constexpr std::uint8_t kMaxBreathSpeed = 2;
-constexpr std::uint8_t kMaxLightLevel = 3;
+// The largest record values the code tables have a code for; larger ones count as these.
+constexpr std::uint8_t kMaxDpiStep = kDpiStepCodes.size() - 1;
+constexpr std::uint8_t kMaxBreathSpeed = kBreathCodes.size() - 2;
+constexpr std::uint8_t kMaxLightLevel = kLightCodes.size() - 1;
 constexpr std::uint8_t kMaxSelectedLevel = 5;
-constexpr std::uint8_t kBreathingLightIndex = 3;
-constexpr std::uint8_t kLightFlagBit = 0x08;
-constexpr std::uint8_t kSingleActionMarker = 0xFF;
-constexpr std::uint8_t kCommitMarker = 0x80;
-// Button index, event count, check byte and the five direction bytes come before the events.
-constexpr std::size_t kPayloadHeader = 8;
-constexpr std::size_t kChunkSize = 4;
-
-constexpr std::array<std::uint8_t, kMaxDpiStep + 1> kDpiStepCodes{4, 0, 1, 2, 3, 5};
-constexpr std::array<std::uint8_t, 4> kLightCodes{0, 1, 2, 4};
-constexpr std::array<std::uint8_t, 4> kBreathCodes{0x00, 0x10, 0x20, 0x40};
+static_assert(kMaxDpiStep == 5 && kMaxBreathSpeed == 2 && kMaxLightLevel == 3);
+static_assert(kBreathingLightIndex <= kMaxLightLevel);
 
 std::uint8_t ColourStep(std::uint32_t channel) {
   return static_cast<std::uint8_t>(9 * channel / 255);
@@ -106,13 +98,13 @@ std::vector<DeviceCommand> ButtonActionCommands(const ActionBlock& action, std::
   sent.SetButtonIndex(button);
   sent.SetEventCount(count);
   sent.SetCheckByte(CheckByteFor(count));
-  const std::size_t payloadSize = kPayloadHeader + count;
+  const std::size_t payloadSize = kActionPayloadHeader + count;
   std::vector<DeviceCommand> commands;
-  for (std::size_t offset = 0; offset < payloadSize; offset += kChunkSize) {
+  for (std::size_t offset = 0; offset < payloadSize; offset += kActionChunkSize) {
     CommandParams params{static_cast<std::uint8_t>(offset), 0, 0, 0, 0};
-    for (std::size_t i = 0; i < kChunkSize && offset + i < payloadSize; ++i) {
+    for (std::size_t i = 0; i < kActionChunkSize && offset + i < payloadSize; ++i) {
       const std::uint8_t byte = sent.U8(ActionBlock::kButtonIndex + offset + i);
-      params[1 + i] = offset >= kPayloadHeader ? DeviceKeyCodeOrZero(byte) : byte;
+      params[1 + i] = offset >= kActionPayloadHeader ? DeviceKeyCodeOrZero(byte) : byte;
     }
     commands.emplace_back(CommandByte::ActionChunk, params);
   }

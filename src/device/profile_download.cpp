@@ -4,17 +4,9 @@
 #include "device/device_link.h"
 
 namespace qv {
-namespace {
-
-constexpr std::uint8_t kRate125Hz = 1;
-constexpr std::uint8_t kRate250Hz = 2;
-
-}  // namespace
 
 const ProfileRecord* DeviceLink::CurrentRecord() const {
-  const int slot = shared_.currentProfile;
-  if (slot < 0 || slot >= kProfileCount) return nullptr;
-  return &shared_.profiles[static_cast<std::size_t>(slot)];
+  return profiles_.Record(profiles_.CurrentProfile());
 }
 
 bool DeviceLink::RestorePending() const {
@@ -22,8 +14,8 @@ bool DeviceLink::RestorePending() const {
 }
 
 void DeviceLink::DownloadProfile(bool makeActive) {
-  const bool savedBusy = shared_.profileBusy;
-  shared_.profileBusy = true;
+  // Reports of the mouse during the download leave the records alone.
+  const ProfileState::BusyScope busy(profiles_);
   const bool savedDownloading = downloading_;
   downloading_ = true;
   timerDeviceReportRate125_->Stop();
@@ -33,7 +25,7 @@ void DeviceLink::DownloadProfile(bool makeActive) {
   lastFailedCommand_.reset();
   lastFailure_ = CommandResult::Acknowledged;
 
-  if (makeActive) host_.SetActiveProfile(shared_.currentProfile);
+  if (makeActive) host_.SetActiveProfile(profiles_.CurrentProfile());
   bool complete = false;
   if (const ProfileRecord* profile = CurrentRecord()) {
     host_.ApplyPointerSettings(*profile);
@@ -44,7 +36,6 @@ void DeviceLink::DownloadProfile(bool makeActive) {
 
   host_.SetUserInterfaceEnabled(true);
   downloading_ = savedDownloading;
-  shared_.profileBusy = savedBusy;
 }
 
 void DeviceLink::PrepareLighting(const ProfileRecord& profile) {

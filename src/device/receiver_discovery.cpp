@@ -3,33 +3,6 @@
 #include "device/device_link.h"
 
 namespace qv {
-namespace {
-
-// The restore timer's interval until the first download sets its own.
-constexpr int kRestoreTimerInitialMs = 7000;
-
-}  // namespace
-
-DeviceLink::DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host,
-                       DeviceLinkShared shared, ReceiverIds ids)
-    : loop_(loop),
-      hid_(hid),
-      host_(host),
-      shared_(shared),
-      ids_(ids),
-      timerDevAck_(loop.CreateTimer()),
-      timerDeviceReportRate125_(loop.CreateTimer()) {
-  timerDevAck_->SetInterval(kAckTimeoutMs);
-  timerDevAck_->SetHandler([this] { timerDevAck_->Stop(); });
-  timerDeviceReportRate125_->SetInterval(kRestoreTimerInitialMs);
-  timerDeviceReportRate125_->SetHandler([this] { TimerDeviceReportRate125Timer(); });
-  hid_.SetListener(this);
-}
-
-DeviceLink::~DeviceLink() {
-  hid_.SetListener(nullptr);
-  if (receiver_ != nullptr) hid_.CheckIn(receiver_);
-}
 
 bool DeviceLink::ReceiverReady() const {
   return receiver_ != nullptr && receiver_->PluggedIn() && receiver_->CheckedOut();

@@ -47,12 +47,12 @@ void ReportMonitor::OnDeviceData(HidDevice& device, std::uint8_t reportId,
 std::string DescribeDeviceReport(const DeviceReport& report) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02x", report.Kind());
-  switch (static_cast<ReportKind>(report.Kind())) {
-    case ReportKind::DpiLevel:
+  switch (static_cast<DeviceReportKind>(report.Kind())) {
+    case DeviceReportKind::DpiLevel:
       return "dpi level " + std::to_string(report.Value());
-    case ReportKind::Battery:
+    case DeviceReportKind::Battery:
       return "battery " + std::to_string(report.Value());
-    case ReportKind::RestoreTrigger:
+    case DeviceReportKind::RestoreTrigger:
       return "restore trigger";
   }
   switch (static_cast<CommandByte>(report.Kind())) {

@@ -20,6 +20,8 @@ inline constexpr KeyUsage kConsumerUsageBit = 0x8000;
 
 // Indices with a fixed role in the button functions and the function dialogs.
 inline constexpr KeyIndex kKeyIndexNone = 0;
+inline constexpr KeyIndex kKeyIndexSpace = 57;
+inline constexpr KeyIndex kKeyIndexF4 = 72;
 inline constexpr KeyIndex kKeyIndexLeftCtrl = 127;
 inline constexpr KeyIndex kKeyIndexRightCtrl = 128;
 inline constexpr KeyIndex kKeyIndexLeftShift = 129;

@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "keys/key_codes.h"
+
 namespace qv {
 namespace {
-
-// KeyIndex values the templates are written in.
-constexpr std::uint8_t kLeftCtrl = 0x7F;
-constexpr std::uint8_t kLeftAlt = 0x83;
-constexpr std::uint8_t kLeftWin = 0x85;
-constexpr std::uint8_t kMouseLeft = 0x87;
-constexpr std::uint8_t kSpace = 0x39;
-constexpr std::uint8_t kF4 = 0x48;
 
 struct Ev {
   std::uint8_t key;
@@ -41,10 +35,10 @@ ActionTemplate Chord(std::string_view name, std::uint8_t kind, std::uint8_t text
 // Alt+Space opens the window menu; the letter then picks its entry.
 ActionTemplate WindowMenu(std::string_view name, std::uint8_t textId, std::uint8_t letter) {
   return Make(name, kKindWindows, textId, 0,
-              {{kLeftAlt, true},
-               {kSpace, true},
-               {kSpace, false},
-               {kLeftAlt, false},
+              {{kKeyIndexLeftAlt, true},
+               {kKeyIndexSpace, true},
+               {kKeyIndexSpace, false},
+               {kKeyIndexLeftAlt, false},
                {letter, true},
                {letter, false}});
 }
@@ -60,14 +54,17 @@ std::array<ActionTemplate, 44> BuildTemplates() {
       Make("MouseBtn4B", kKindMouse, 20, 0x8A),
       Make("MouseBtn5F", kKindMouse, 21, 0x8B),
       Make("MouseBtnLDBClick", kKindMouse, 16, 0,
-           {{kMouseLeft, true}, {kMouseLeft, false}, {kMouseLeft, true}, {kMouseLeft, false}}),
+           {{kKeyIndexMouseLeft, true},
+            {kKeyIndexMouseLeft, false},
+            {kKeyIndexMouseLeft, true},
+            {kKeyIndexMouseLeft, false}}),
       Make("FireKey", kKindMouse, 9, 0,
-           {{kMouseLeft, true},
-            {kMouseLeft, false},
-            {kMouseLeft, true},
-            {kMouseLeft, false},
-            {kMouseLeft, true},
-            {kMouseLeft, false}}),
+           {{kKeyIndexMouseLeft, true},
+            {kKeyIndexMouseLeft, false},
+            {kKeyIndexMouseLeft, true},
+            {kKeyIndexMouseLeft, false},
+            {kKeyIndexMouseLeft, true},
+            {kKeyIndexMouseLeft, false}}),
       Make("MediaCenter", kKindMultimedia, 22, 0x7C),
       Make("PreviousTrack", kKindMultimedia, 23, 0x7A),
       Make("NextTrack", kKindMultimedia, 24, 0x7B),
@@ -76,28 +73,28 @@ std::array<ActionTemplate, 44> BuildTemplates() {
       Make("Mute", kKindMultimedia, 27, 0x75),
       Make("VolInc", kKindMultimedia, 28, 0x77),
       Make("VolDec", kKindMultimedia, 29, 0x76),
-      Chord("Copy", kKindEditor, 36, kLeftCtrl, 0x03),
-      Chord("Cut", kKindEditor, 37, kLeftCtrl, 0x18),
-      Chord("New", kKindEditor, 38, kLeftCtrl, 0x0E),
-      Chord("Open", kKindEditor, 39, kLeftCtrl, 0x0F),
-      Chord("Paste", kKindEditor, 40, kLeftCtrl, 0x16),
-      Chord("Print", kKindEditor, 41, kLeftCtrl, 0x10),
-      Chord("Repeat", kKindEditor, 42, kLeftCtrl, 0x19),
-      Chord("Save", kKindEditor, 43, kLeftCtrl, 0x13),
-      Chord("SelectAll", kKindEditor, 44, kLeftCtrl, 0x01),
-      Chord("Cancel", kKindEditor, 45, kLeftCtrl, 0x1A),
+      Chord("Copy", kKindEditor, 36, kKeyIndexLeftCtrl, 0x03),
+      Chord("Cut", kKindEditor, 37, kKeyIndexLeftCtrl, 0x18),
+      Chord("New", kKindEditor, 38, kKeyIndexLeftCtrl, 0x0E),
+      Chord("Open", kKindEditor, 39, kKeyIndexLeftCtrl, 0x0F),
+      Chord("Paste", kKindEditor, 40, kKeyIndexLeftCtrl, 0x16),
+      Chord("Print", kKindEditor, 41, kKeyIndexLeftCtrl, 0x10),
+      Chord("Repeat", kKindEditor, 42, kKeyIndexLeftCtrl, 0x19),
+      Chord("Save", kKindEditor, 43, kKeyIndexLeftCtrl, 0x13),
+      Chord("SelectAll", kKindEditor, 44, kKeyIndexLeftCtrl, 0x01),
+      Chord("Cancel", kKindEditor, 45, kKeyIndexLeftCtrl, 0x1A),
       Make("MyComputer", kKindWindows, 46, 0x7D),
       Make("ACHome", kKindWindows, 47, 0x73),
-      Chord("CloseWindow", kKindWindows, 48, kLeftAlt, kF4),
-      Chord("Search", kKindWindows, 49, kLeftCtrl, 0x06),
+      Chord("CloseWindow", kKindWindows, 48, kKeyIndexLeftAlt, kKeyIndexF4),
+      Chord("Search", kKindWindows, 49, kKeyIndexLeftCtrl, 0x06),
       WindowMenu("Max", 50, 0x18),
       WindowMenu("Min", 51, 0x0E),
-      Chord("Desktop", kKindWindows, 52, kLeftWin, 0x04),
-      Chord("Execute", kKindWindows, 53, kLeftWin, 0x12),
+      Chord("Desktop", kKindWindows, 52, kKeyIndexLeftWin, 0x04),
+      Chord("Execute", kKindWindows, 53, kKeyIndexLeftWin, 0x12),
       Make("WindowGUI", kKindWindows, 57, 0x85),
       Make("WindowMail", kKindWindows, 58, 0x74),
       Make("WindowWebSearch", kKindWindows, 59, 0x71),
-      Chord("WindowFiles", kKindWindows, 60, kLeftAlt, 0x06),
+      Chord("WindowFiles", kKindWindows, 60, kKeyIndexLeftAlt, 0x06),
       Make("DpiInc", kKindDpiOrDisable, 31, 0),
       Make("DpiDec", kKindDpiOrDisable, 32, 0),
       Make("DpiCycle", kKindDpiOrDisable, 30, 0),

@@ -101,6 +101,11 @@ ProfileStore::ProfileStore(Settings& settings) : settings_(settings) {
   SetCurrentProfile(settings.activeProfile);
 }
 
+ProfileRecord* ProfileStore::Record(int slot) {
+  if (slot < 0 || slot >= kProfileCount) return nullptr;
+  return &table_[static_cast<std::size_t>(slot)];
+}
+
 void ProfileStore::SetCurrentProfile(int slot) {
   if (ValidSlot(slot)) current_ = slot;
 }

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "profiles/profile_record.h"
 #include "base/settings.h"
+#include "profiles/profile_record.h"
+#include "profiles/profile_state.h"
 
 namespace qv {
 
@@ -35,7 +36,7 @@ struct ProfileFileRead {
 
 // The profile table and the slot being edited. The slot last applied to the mouse is the
 // setting "CurrentProfile" and stays in Settings.
-class ProfileStore {
+class ProfileStore final : public ProfileState {
  public:
   // The slot being edited starts as the active one, as the settings give it.
   explicit ProfileStore(Settings& settings);
@@ -47,32 +48,18 @@ class ProfileStore {
     return table_[static_cast<std::size_t>(current_)];
   }
 
-  [[nodiscard]] int CurrentProfile() const { return current_; }
-  // The device link reads and changes the slot and the busy flag in place.
-  [[nodiscard]] int& CurrentProfileSlot() { return current_; }
-  [[nodiscard]] bool& BusyFlag() { return busy_; }
+  [[nodiscard]] ProfileRecord* Record(int slot) override;
+  [[nodiscard]] int CurrentProfile() const override { return current_; }
   // Slots outside 0..4 are ignored.
   void SetCurrentProfile(int slot);
-  [[nodiscard]] int ActiveProfile() const { return settings_.activeProfile; }
+  [[nodiscard]] int ActiveProfile() const override { return settings_.activeProfile; }
   // Makes a slot the active one and writes it to config.ini; negative means the current slot.
   [[nodiscard]] bool SetActiveProfile(int slot);
 
-  // True while profiles are loaded, saved, reset or downloaded; device reports then leave the
-  // records alone. Scopes nest: each restores the value it found.
-  [[nodiscard]] bool Busy() const { return busy_; }
-  class BusyScope {
-   public:
-    explicit BusyScope(ProfileStore& store) : store_(store), previous_(store.busy_) {
-      store_.busy_ = true;
-    }
-    ~BusyScope() { store_.busy_ = previous_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-   private:
-    ProfileStore& store_;
-    bool previous_;
-  };
+  [[nodiscard]] bool Busy() const override { return busy_; }
+  void SetBusy(bool busy) override { busy_ = busy; }
+  [[nodiscard]] int LastReportedDpi() const override { return settings_.lastReportedDpi; }
+  void SetLastReportedDpi(int level) override { settings_.lastReportedDpi = level; }
 
   [[nodiscard]] std::filesystem::path ProfileFilePath(int slot) const;
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "profiles/byte_image.h"
+#include "protocol/device_protocol.h"
 
 namespace qv {
 
@@ -22,8 +23,7 @@ inline constexpr int kUsedDpiLevelCount = 3;
 inline constexpr int kMaxActionEvents = 40;
 inline constexpr int kPaletteSize = 33;
 
-// The mouse firmware expects every action's check byte to be its event count XOR this value.
-inline constexpr std::uint8_t kCheckByteGuard = 0x5A;
+// The mouse firmware expects every action's check byte to be its event count XOR its guard.
 [[nodiscard]] constexpr std::uint8_t CheckByteFor(std::uint8_t eventCount) {
   return static_cast<std::uint8_t>(eventCount ^ kCheckByteGuard);
 }

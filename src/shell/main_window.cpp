@@ -59,15 +59,8 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   p_.window.SetBounds({left, top, left + kInitialWidth, top + kInitialHeight});
   BuildTrayMenu();
   BuildButtonMenu(buttonMenu_);
-  link_ = std::make_unique<DeviceLink>(
-      p_.loop, p_.hid, *this,
-      DeviceLinkShared{.profiles = profiles_.Table(),
-                       .currentProfile = profiles_.CurrentProfileSlot(),
-                       .activeProfile = settings_.activeProfile,
-                       .profileBusy = profiles_.BusyFlag(),
-                       .lastReportedDpi = settings_.lastReportedDpi},
-      ReceiverIds{static_cast<std::uint16_t>(settings_.receiverVid),
-                  static_cast<std::uint16_t>(settings_.receiverPid)});
+  link_ = std::make_unique<DeviceLink>(p_.loop, p_.hid, *this, profiles_,
+                                       ReceiverIds{settings_.receiverVid, settings_.receiverPid});
   p_.hid.SetListener(link_.get());
   resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
   applyPointer_ = options.applyPointer;
@@ -314,7 +307,7 @@ InstanceReply TForm1::HandleInstanceRequest(const InstanceMessage& request) {
   }
   const std::string name = "slot " + std::to_string(slot + 1);
   // One download at a time: the window is disabled while one runs, and so is this.
-  if (link_->Downloading() || profiles_.BusyFlag()) {
+  if (link_->Downloading() || profiles_.Busy()) {
     return {.status = 1, .text = name + " was not applied: qv217r-config is writing a profile"};
   }
   dispatcher_.SelectProfile(slot);

@@ -160,6 +160,36 @@ TEST_F(SettingsFiles, load_invalidIntegerNamesFileKeyAndValue) {
   }
 }
 
+TEST_F(SettingsFiles, receiverIds_beyond16BitsAreRefusedWithTheirOwnMessage) {
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"[Setting]\nVID=13A5C\n", "VID", "13A5C"},
+      {"[Setting]\nVID=3A5C\nPID=FFFFFFFF\n", "PID", "FFFFFFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(settings_.folders.ConfigIni(), c.text);
+    const SettingsResult result = LoadSettings(settings_);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error().key, c.key);
+    EXPECT_EQ(result.Error().reason, SettingsError::Reason::NotAUsbId);
+    const std::string message = result.Error().Message();
+    EXPECT_NE(message.find(std::string("\"") + c.value + "\" of \"" + c.key + "\" is not a 16-bit"),
+              std::string::npos)
+        << message;
+    // Nothing cut down to a different device's id.
+    EXPECT_EQ(settings_.receiverVid, kDefaultReceiverVid);
+  }
+  Write(settings_.folders.ConfigIni(), "[Setting]\nVID=FFFF\nPID=0\n");
+  ASSERT_TRUE(LoadSettings(settings_).Ok());
+  EXPECT_EQ(settings_.receiverVid, 0xFFFF);
+  EXPECT_EQ(settings_.receiverPid, 0);
+}
+
 TEST_F(SettingsFiles, load_stopsAtInvalidValueWithoutWritingLaterKeys) {
   Write(settings_.folders.ConfigIni(), "[Setting]\nPID=nope\n");
   ASSERT_FALSE(LoadSettings(settings_).Ok());

@@ -9,6 +9,7 @@
 
 #include "device/device_link.h"
 #include "fake_device_host.h"
+#include "field_profile_state.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "support/virtual_clock.h"
 
@@ -47,8 +48,7 @@ class LinkFixture : public ::testing::Test {
 
   // The start of the main window: the unplugged state, then one enumeration.
   void Start(ReceiverIds ids = {kVid, kPid}) {
-    link = std::make_unique<DeviceLink>(
-        clock, hid, host, DeviceLinkShared{profiles, current, active, busy, lastDpi}, ids);
+    link = std::make_unique<DeviceLink>(clock, hid, host, state, ids);
     link->SetAppReady(true);
     link->UpdateConnectionState();
     link->Enumerate();
@@ -73,6 +73,7 @@ class LinkFixture : public ::testing::Test {
   int active = 0;
   bool busy = false;
   int lastDpi = -1;
+  FieldProfileState state{profiles, current, active, busy, lastDpi};
   std::unique_ptr<DeviceLink> link;
 };
 

@@ -122,8 +122,7 @@ TEST_F(Discovery, device_with_receiver_ids_but_other_caps_is_ignored) {
     options.reportDescriptor = c.descriptor;
     SimReceiver& receiver = controller.AddReceiver(options);
     FakeDeviceHost quiet;
-    DeviceLink probe(clock, controller, quiet,
-                     DeviceLinkShared{profiles, current, active, busy, lastDpi}, {kVid, kPid});
+    DeviceLink probe(clock, controller, quiet, state, {kVid, kPid});
     probe.SetAppReady(true);
     probe.Enumerate();
     clock.RunPending();
@@ -149,9 +148,7 @@ TEST_F(Discovery, failed_check_out_is_retried_at_the_next_arrival) {
 
 TEST_F(Discovery, nothing_happens_before_the_application_is_ready) {
   SimReceiver& receiver = AddReceiver();
-  link = std::make_unique<DeviceLink>(clock, hid, host,
-                                      DeviceLinkShared{profiles, current, active, busy, lastDpi},
-                                      ReceiverIds{kVid, kPid});
+  link = std::make_unique<DeviceLink>(clock, hid, host, state, ReceiverIds{kVid, kPid});
   link->Enumerate();
   clock.RunPending();  // the arrival events run too
   EXPECT_FALSE(link->ReceiverReady());

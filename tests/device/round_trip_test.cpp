@@ -95,7 +95,7 @@ TEST_F(RoundTrip, mouse_holds_what_random_profiles_say) {
     profiles[static_cast<std::size_t>(current)] = profile;
     link->DownloadProfile(true);
     ASSERT_TRUE(link->LastDownload().complete) << "round " << round;
-    clock.Advance(DeviceLink::kRestoreDelayMs);  // a raised 125 Hz comes back meanwhile
+    clock.Advance(kRestoreDelayMs);  // a raised 125 Hz comes back meanwhile
     ASSERT_EQ(receiver.Firmware().State(), Expected(profile)) << "round " << round;
   }
   EXPECT_EQ(receiver.Firmware().RejectedCount(), 0u);

@@ -1,15 +1,12 @@
 // qv217r-ctl profile: show, export, import and reset the five profiles.
 
-#include <charconv>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "ctl_commands.h"
+#include "ctl/command_options.h"
+#include "ctl/tool.h"
 #include "keys/key_codes.h"
 #include "keys/key_identify.h"
-#include "platform/linux/xkb_key_names.h"
 #include "profiles/profile_text.h"
 #include "shell/language_tables.h"
 
@@ -43,54 +40,11 @@ constexpr std::string_view kResetHelp =
     "usage: qv217r-ctl profile reset --slot N\n"
     "Gives slot N (1..5) its default profile and writes its profile file.\n";
 
-struct Options {
-  std::optional<int> slot;  // 0..4
-  bool json = false;
-  bool help = false;
-  std::vector<std::string> positional;
-};
-
-std::optional<int> ParseSlot(const std::string& text) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < 1 || value > kProfileCount) return std::nullopt;
-  return value - 1;
-}
-
-// Nullopt after printing the usage error.
-std::optional<Options> ParseOptions(const Context& context, Args args, bool allowJson) {
-  Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--json" && allowJson) {
-      o.json = true;
-    } else if (a == "--slot") {
-      if (i + 1 >= args.size()) {
-        (void)Fail(context, "--slot needs a number 1..5", kExitUsage);
-        return std::nullopt;
-      }
-      o.slot = ParseSlot(args[++i]);
-      if (!o.slot) {
-        (void)Fail(context, "--slot takes a number 1..5, not " + args[i], kExitUsage);
-        return std::nullopt;
-      }
-    } else if (a.size() > 1 && a.front() == '-') {
-      (void)Fail(context, "unknown option " + a, kExitUsage);
-      return std::nullopt;
-    } else {
-      o.positional.push_back(a);
-    }
-  }
-  return o;
-}
-
-ProfileTextNames Names() {
+ProfileTextNames Names(const Context& context) {
   // The user's layout names the keys where one is known (an X display, or XKB_DEFAULT_LAYOUT);
   // the key tables' own names otherwise, so output does not depend on a guessed layout.
-  static const std::unique_ptr<KeyNames> layout = CreateLayoutKeyNames();
+  static const std::unique_ptr<KeyNames> layout =
+      context.platform.layoutKeyNames ? context.platform.layoutKeyNames() : nullptr;
   static const NoKeyNames layoutless;
   static const KeyNames& names = layout ? *layout : static_cast<const KeyNames&>(layoutless);
   return {
@@ -103,7 +57,8 @@ ProfileTextNames Names() {
 }
 
 void Print(const Context& context, const ProfileRecord& record, bool json) {
-  context.out << (json ? ProfileAsJson(record, Names()) : ProfileAsText(record, Names()));
+  context.out << (json ? ProfileAsJson(record, Names(context))
+                       : ProfileAsText(record, Names(context)));
 }
 
 int ShowFile(const Context& context, const std::filesystem::path& file, bool json) {
@@ -120,91 +75,69 @@ int ShowFile(const Context& context, const std::filesystem::path& file, bool jso
 }
 
 int Show(const Context& context, Args args) {
-  const auto o = ParseOptions(context, args, true);
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kShowHelp;
-    return kExitOk;
-  }
-  if (o->slot.has_value() == (o->positional.size() == 1) || o->positional.size() > 1) {
-    return Fail(context, "profile show takes either --slot N or one FILE", kExitUsage);
-  }
+  const ParsedOptions parsed = ReadCommandOptions(
+      context, "profile show", args, {.operands = Operands::SlotOrFile, .json = true}, kShowHelp);
+  if (parsed.exit) return *parsed.exit;
+  const CommandOptions& o = parsed.options;
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
-  if (!o->slot) return ShowFile(context, o->positional.front(), o->json);
-  const int slot = *o->slot;
-  if (!o->json) {
+  if (!o.slot) return ShowFile(context, *o.file, o.json);
+  const int slot = *o.slot;
+  if (!o.json) {
     context.out << "slot " << slot + 1 << ": " << session->profiles.ProfileFilePath(slot).string()
                 << (slot == session->settings.activeProfile ? " (active)" : "") << "\n";
   }
-  Print(context, session->profiles.Table()[static_cast<std::size_t>(slot)], o->json);
+  Print(context, session->profiles.Table()[static_cast<std::size_t>(slot)], o.json);
   return kExitOk;
 }
 
 int Export(const Context& context, Args args) {
-  const auto o = ParseOptions(context, args, false);
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kExportHelp;
-    return kExitOk;
-  }
-  if (!o->slot || o->positional.size() != 1) {
-    return Fail(context, "usage: profile export --slot N FILE", kExitUsage);
-  }
+  const ParsedOptions parsed = ReadCommandOptions(context, "profile export", args,
+                                                  {.operands = Operands::SlotAndFile}, kExportHelp);
+  if (parsed.exit) return *parsed.exit;
+  const CommandOptions& o = parsed.options;
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
-  const std::filesystem::path file = o->positional.front();
-  session->profiles.SetCurrentProfile(*o->slot);
-  if (!session->profiles.Export(file)) return Fail(context, "cannot write " + file.string());
-  context.out << "exported slot " << *o->slot + 1 << " to " << file.string() << "\n";
+  session->profiles.SetCurrentProfile(*o.slot);
+  if (!session->profiles.Export(*o.file)) return Fail(context, "cannot write " + o.file->string());
+  context.out << "exported slot " << *o.slot + 1 << " to " << o.file->string() << "\n";
   return kExitOk;
 }
 
 int Import(const Context& context, Args args) {
-  const auto o = ParseOptions(context, args, false);
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kImportHelp;
-    return kExitOk;
-  }
-  if (!o->slot || o->positional.size() != 1) {
-    return Fail(context, "usage: profile import FILE --slot N", kExitUsage);
-  }
+  const ParsedOptions parsed = ReadCommandOptions(context, "profile import", args,
+                                                  {.operands = Operands::SlotAndFile}, kImportHelp);
+  if (parsed.exit) return *parsed.exit;
+  const CommandOptions& o = parsed.options;
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
-  const std::filesystem::path file = o->positional.front();
   ProfileStore& profiles = session->profiles;
-  profiles.SetCurrentProfile(*o->slot);
-  const ProfileFileStatus status = profiles.Import(file);
+  profiles.SetCurrentProfile(*o.slot);
+  const ProfileFileStatus status = profiles.Import(*o.file);
   if (status != ProfileFileStatus::Valid) {
-    return Fail(context, file.string() + ": " + ProfileFileStatusText(status) + "; slot " +
-                             std::to_string(*o->slot + 1) + " is unchanged");
+    return Fail(context, o.file->string() + ": " + ProfileFileStatusText(status) + "; slot " +
+                             std::to_string(*o.slot + 1) + " is unchanged");
   }
-  if (!profiles.Save(*o->slot)) {
-    return Fail(context, "cannot write " + profiles.ProfileFilePath(*o->slot).string());
+  if (!profiles.Save(*o.slot)) {
+    return Fail(context, "cannot write " + profiles.ProfileFilePath(*o.slot).string());
   }
-  context.out << "imported " << file.string() << " into slot " << *o->slot + 1 << "\n";
+  context.out << "imported " << o.file->string() << " into slot " << *o.slot + 1 << "\n";
   return kExitOk;
 }
 
 int Reset(const Context& context, Args args) {
-  const auto o = ParseOptions(context, args, false);
-  if (!o) return kExitUsage;
-  if (o->help) {
-    context.out << kResetHelp;
-    return kExitOk;
-  }
-  if (!o->slot || !o->positional.empty()) {
-    return Fail(context, "usage: profile reset --slot N", kExitUsage);
-  }
+  const ParsedOptions parsed = ReadCommandOptions(context, "profile reset", args,
+                                                  {.operands = Operands::SlotOnly}, kResetHelp);
+  if (parsed.exit) return *parsed.exit;
+  const int slot = *parsed.options.slot;
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
   ProfileStore& profiles = session->profiles;
-  profiles.Reset(*o->slot);
-  if (!profiles.Save(*o->slot)) {
-    return Fail(context, "cannot write " + profiles.ProfileFilePath(*o->slot).string());
+  profiles.Reset(slot);
+  if (!profiles.Save(slot)) {
+    return Fail(context, "cannot write " + profiles.ProfileFilePath(slot).string());
   }
-  context.out << "slot " << *o->slot + 1 << " holds the default profile\n";
+  context.out << "slot " << slot + 1 << " holds the default profile\n";
   return kExitOk;
 }
 

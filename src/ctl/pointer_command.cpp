@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "ctl_commands.h"
-#include "platform/linux/pointer_backends.h"
+#include "ctl/tool.h"
+#include "profiles/pointer_settings.h"
 
 namespace qv::ctl {
 namespace {
@@ -36,12 +36,6 @@ std::string WheelText(int lines) {
 
 }  // namespace
 
-std::unique_ptr<PointerSettingsBackend> OpenPointerSettings() {
-  return linux_pointer::CreatePointerSettingsBackend(
-      linux_pointer::ChoosePointerBackend(linux_pointer::PointerEnvironmentFromProcess()), {},
-      false);
-}
-
 std::string PointerOutcomeText(std::string_view backend, const PointerApplyOutcome& outcome) {
   return "desktop pointer settings (" + std::string(backend) + "): acceleration " +
          PointerStepText(outcome.acceleration) + ", speed " + PointerStepText(outcome.speed) +
@@ -57,7 +51,7 @@ int RunPointer(const Context& context, Args args) {
   if (args.size() != 1 || args[0] != "show") {
     return Fail(context, "pointer takes one subcommand: show (see pointer --help)", kExitUsage);
   }
-  const auto backend = OpenPointerSettings();
+  const auto backend = context.platform.pointerSettings();
   const PointerSnapshot s = ReadPointerSettings(*backend);
   context.out << "backend       " << backend->Name() << "\n"
               << "acceleration  "

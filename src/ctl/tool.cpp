@@ -1,0 +1,113 @@
+// The global options, the command table's dispatch and the start the commands share.
+
+#include "ctl/tool.h"
+
+#include <string>
+
+#include "shell/language_tables.h"
+
+namespace qv::ctl {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: qv217r-ctl [--config-dir DIR] COMMAND [ARGS...]\n"
+    "       qv217r-ctl COMMAND --help\n"
+    "\n"
+    "Options:\n"
+    "  --config-dir DIR  use DIR as the settings folder (else $QV217R_CONFIG_DIR,\n"
+    "                    else $XDG_CONFIG_HOME/qv217r-config, else ~/.config/qv217r-config)\n"
+    "  --help            show this help\n"
+    "\n"
+    "Commands:\n";
+
+void PrintUsage(std::ostream& out) {
+  out << kUsage;
+  for (const Command& c : kCommands) {
+    out << "  " << c.name << std::string(c.name.size() < 12 ? 12 - c.name.size() : 1, ' ')
+        << c.summary << "\n";
+  }
+}
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& c : kCommands) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int Fail(const Context& context, std::string_view message, int exitCode) {
+  context.err << "qv217r-ctl: " << message << "\n";
+  return exitCode;
+}
+
+std::optional<Folders> ToolFolders(const Context& context) {
+  return ResolveFolders(
+      FolderInputsFromEnvironment(context.platform.executableFolder, context.configDirOption));
+}
+
+std::optional<Settings> LoadToolSettings(const Context& context) {
+  const auto folders = ToolFolders(context);
+  if (!folders) {
+    (void)Fail(context, "no settings folder: set HOME or XDG_CONFIG_HOME, or pass --config-dir");
+    return std::nullopt;
+  }
+  Settings settings;
+  settings.folders = *folders;
+  if (const SettingsResult r = LoadSettings(settings); !r.Ok()) {
+    (void)Fail(context, r.Error().Message());
+    return std::nullopt;
+  }
+  return settings;
+}
+
+std::unique_ptr<Session> OpenSession(const Context& context) {
+  auto settings = LoadToolSettings(context);
+  if (!settings) return nullptr;
+  auto session = std::make_unique<Session>();
+  session->settings = std::move(*settings);
+  if (const SettingsResult r = session->profiles.Load(-1); !r.Ok()) {
+    (void)Fail(context, r.Error().Message());
+    return nullptr;
+  }
+  Language().SetTables(LanguageTables::Load(session->settings.folders.LangFolder()));
+  Language().Start(SystemLanguageIdFromEnvironment(), session->settings.languageIndex);
+  return session;
+}
+
+int RunTool(const ToolPlatform& platform, std::span<const std::string> args, std::ostream& out,
+            std::ostream& err) {
+  Context context{platform, {}, out, err};
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      PrintUsage(context.out);
+      return kExitOk;
+    }
+    if (a == "--config-dir") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        return Fail(context, "--config-dir needs a folder", kExitUsage);
+      }
+      context.configDirOption = args[++i];
+    } else if (a.rfind("--config-dir=", 0) == 0 && a.size() > 13) {
+      context.configDirOption = a.substr(13);
+    } else if (a.rfind("-", 0) == 0) {
+      return Fail(context, "unknown option " + a + " (see --help)", kExitUsage);
+    } else {
+      break;
+    }
+  }
+  if (i >= args.size()) {
+    PrintUsage(context.err);
+    return kExitUsage;
+  }
+  const Command* command = FindCommand(args[i]);
+  if (command == nullptr) {
+    return Fail(context, "unknown command " + args[i] + " (see --help)", kExitUsage);
+  }
+  return command->run(context, args.subspan(i + 1));
+}
+
+}  // namespace qv::ctl
