@@ -17,6 +17,8 @@ class DeviceHost {
   virtual void SetUserInterfaceEnabled(bool enabled) = 0;
   // Ends the key capture of the function dialogs and removes the keyboard hook.
   virtual void StopKeyboardCapture() = 0;
+  // A receiver was just taken, before its download: the window may be wanted once that ends.
+  virtual void ReceiverArrived() {}
   // The show operation of the main window: reloads the pages when forceRefresh, and makes the
   // window visible only when show.
   virtual void ShowMainWindow(bool show, bool forceRefresh) = 0;

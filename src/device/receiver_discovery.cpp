@@ -14,6 +14,7 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
   receiver_ = hid_.CheckOutByCallback([this](HidDevice& d) { return MatchReceiver(&d); });
   if (!ReceiverReady()) return;
   lastArrivalMs_ = loop_.NowMs();
+  host_.ReceiverArrived();
 
   // The mouse's lighting is unknown now: the next download counts it as changed.
   lastSentLight_.Fill(0xFF);

@@ -68,6 +68,10 @@ TSkin* MainPages::PageSkin(int index) const {
   return pageSkins_[static_cast<std::size_t>(index)].get();
 }
 
+bool MainPages::MainSkinPresent() const {
+  return SkinDescriptionPresent(skinFolder_, kMainSkinFile);
+}
+
 void MainPages::DestroyMainSkins() {
   for (auto& page : pageSkins_) page.reset();
   mainSkin_.reset();

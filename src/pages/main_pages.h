@@ -54,6 +54,9 @@ class MainPages {
   MainPages(const MainPages&) = delete;
   MainPages& operator=(const MainPages&) = delete;
 
+  // Whether the MainSkin's description and Normal picture are there, decoding nothing.
+  [[nodiscard]] bool MainSkinPresent() const;
+  [[nodiscard]] bool Built() const { return mainSkin_ != nullptr; }
   // Builds the MainSkin and its pages from the skin folder; true when the MainSkin exists.
   [[nodiscard]] bool BuildPages(int deviceType, const PageHooks& hooks);
   // Starts reading the skin files that BuildPages(deviceType) needs on threads of their own,

@@ -86,8 +86,6 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   SetUpTrayIcon();
   // 8.
   SetUpFileDialogs();
-  // 11. The window takes the size of its skin.
-  SizeToSkin();
   // 10. No receiver yet: unplugged picture, Config disabled.
   link_->UpdateConnectionState();
   // 12.
@@ -124,17 +122,8 @@ bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
   p_.window.SetTitle("");
   const StartupPorts ports{p_.loop, p_.instance, p_.messageBox, options.diagnostic};
   const StartupSteps steps{
-      .readSkinsAhead = [this] { pages_.ReadAhead(settings_.deviceType); },
-      .setupUiFont =
-          [this] {
-            if (auto face =
-                    uiFont_.SetupUiFont(p_.fonts, settings_.folders.FontFolder(), language_)) {
-              fontName_ = *face;
-              pages_.SetFontName(fontName_);
-            }
-          },
       .loadProfiles = [this] { (void)profiles_.Load(-1); },
-      .buildPages = [this] { return BuildPages(); },
+      .skinPresent = [this] { return pages_.MainSkinPresent(); },
       .ready =
           [this] {
             p_.window.SetTitle(kInstanceCaption);
@@ -142,6 +131,33 @@ bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
           },
   };
   return StartupCheck(options.startup, ports, steps);
+}
+
+void TForm1::SetUpUiFont() {
+  if (auto face = uiFont_.SetupUiFont(p_.fonts, settings_.folders.FontFolder(), language_)) {
+    fontName_ = *face;
+    pages_.SetFontName(fontName_);
+  }
+}
+
+bool TForm1::EnsurePages() {
+  if (pages_.Built()) return true;
+  SetUpUiFont();
+  if (!BuildPages()) {
+    // The skin was there at start but does not build now: say so and stay in the tray.
+    pages_.DestroyMainSkins();
+    p_.messageBox.Show(kNoSkinMessage);
+    return false;
+  }
+  SizeToSkin();
+  RefreshUiTexts();
+  return true;
+}
+
+bool TForm1::ArrivalOpensWindow() const {
+  const bool first = !arrived_;
+  if (!trayHost_) return !(hideOnFirstArrival_ && first);
+  return first && !hideOnFirstArrival_;
 }
 
 bool TForm1::BuildPages() {
@@ -214,6 +230,9 @@ void TForm1::ShowMainWindow(bool show, bool forceRefresh) {
   pages_.MainSkinsMouseLeave();
   // With a tray the window waits for the receiver; without one it is the only way in.
   if (link_->ReceiverReady() || !trayHost_) {
+    // The pages are built the first time the window shows; until then there is nothing in them
+    // to refresh.
+    if (show && !EnsurePages()) return;
     if (forceRefresh || !p_.window.Visible()) {
       // Edits that were not applied are discarded here.
       (void)profiles_.Load(-1);
@@ -340,6 +359,11 @@ std::optional<std::string> TForm1::FirmwareVersion() const {
 }
 
 // DeviceHost
+
+void TForm1::ReceiverArrived() {
+  // The arrival's download takes long enough to read the skins meanwhile.
+  if (!pages_.Built() && ArrivalOpensWindow()) pages_.ReadAhead(settings_.deviceType);
+}
 
 void TForm1::StopKeyboardCapture() {
   if (setHook_) setHook_(false, true);

@@ -103,6 +103,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }
 
   // DeviceHost
+  void ReceiverArrived() override;
   void SetUserInterfaceEnabled(bool enabled) override { SetUiEnabled(enabled); }
   void StopKeyboardCapture() override;
   void CloseMainWindow() override;
@@ -171,6 +172,10 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
  private:
   void BuildTrayMenu();
   [[nodiscard]] bool RunStartupCheck(const MainWindowOptions& options);
+  void SetUpUiFont();
+  // Builds the pages the first time the window is needed, showing the current state.
+  [[nodiscard]] bool EnsurePages();
+  [[nodiscard]] bool ArrivalOpensWindow() const;
   void SetUpTrayIcon();
   void SetUpFileDialogs();
   void SizeToSkin();

@@ -47,10 +47,8 @@ bool StartupCheck(const StartupOptions& options, const StartupPorts& ports,
   if (options.closeMode) return Refuse(ports);
   // Unavailable (no private runtime folder): run on without the single-instance guard rather
   // than refuse to start at all.
-  if (steps.readSkinsAhead) steps.readSkinsAhead();
-  if (steps.setupUiFont) steps.setupUiFont();
   if (steps.loadProfiles) steps.loadProfiles();
-  if (!steps.buildPages || !steps.buildPages()) {
+  if (!steps.skinPresent || !steps.skinPresent()) {
     ports.messageBox.Show(kNoSkinMessage);
     return Refuse(ports);
   }

@@ -34,14 +34,12 @@ struct StartupPorts {
   std::function<void(const std::string&)> diagnostic;
 };
 
-// What a copy that runs on does before it says so: the UI font, the profiles, the pages.
-// `buildPages` false means no usable skin. `ready` runs once everything is built.
+// What a copy that runs on does before it says so. The window itself is built only when it is
+// first needed, so start-up merely checks that its skin is there: `skinPresent` false means no
+// usable skin. `ready` runs once the tray can be set up.
 struct StartupSteps {
-  // Starts reading the skins in the background while the font and profiles are set up.
-  std::function<void()> readSkinsAhead;
-  std::function<void()> setupUiFont;
   std::function<void()> loadProfiles;
-  std::function<bool()> buildPages;
+  std::function<bool()> skinPresent;
   std::function<void()> ready;
 };
 

@@ -1,6 +1,5 @@
 #include "skin/skin.h"
 
-#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,15 +84,27 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
     const bool down = self->platform_.cursor && self->platform_.cursor->PrimaryButtonDown();
     self->SkinMouse({.x = x, .y = y, .down = down, .active = self->owner_.IsForeground()});
   });
-  // Both copies of the Normal picture are mostly first touches of fresh pages; made side by
-  // side they take half the time. Either policy: without a thread the copy is made on get().
-  const Bitmap& normal = *skin->images_.normal;
-  auto shown =
-      std::async(std::launch::async | std::launch::deferred, [&normal] { return Bitmap(normal); });
-  skin->composed_ = normal;
-  skin->shown_ = shown.get();
+  // Painting reads the state pictures only under the controls: the rest of them is dropped, and
+  // the decoded Normal picture itself becomes the composed one. The view shows that picture:
+  // painting happens on this thread between events, and a flush announces what changed.
+  std::vector<PixelRect> keep;
+  keep.reserve(skin->buttons_.size());
+  for (const TSkinButton& c : skin->buttons_) keep.push_back(StateReadArea(c));
+  const auto cut = [&keep](std::optional<Bitmap>& whole) -> std::optional<CutPicture> {
+    if (!whole) return std::nullopt;
+    CutPicture picture(*whole, keep);
+    whole.reset();
+    return picture;
+  };
+  SkinImages& images = skin->images_;
+  skin->states_.over = cut(images.over);
+  skin->states_.down = cut(images.down);
+  skin->states_.disable = cut(images.disable);
+  skin->states_.normal = CutPicture(*images.normal, keep);
+  skin->composed_ = std::move(*images.normal);
+  images.normal.reset();
   skin->font_.name = platform.fontName;
-  skin->view_->SetPicture(skin->shown_.View());
+  skin->view_->SetPicture(skin->composed_.View());
   skin->view_->Move({left, top});
   return skin;
 }
@@ -352,16 +363,16 @@ void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path&
     decoded.emplace_back(file, LoadSkinImage(SkinFilePath(folder, file)));
     return decoded.back().second;
   };
-  const auto copyInto = [&](std::optional<Bitmap>& state, std::string_view file) {
+  const auto copyInto = [&](std::optional<CutPicture>& state, std::string_view file) {
     const std::optional<Bitmap>& picture = load(file);
     if (!picture || !state) return false;
-    BlitRect(*picture, origin, *state, dest);
+    state->Blit(*picture, origin, dest);
     return true;
   };
-  copyInto(images_.normal, files.normal);
-  if (!copyInto(images_.disable, files.disable)) copyInto(images_.disable, files.normal);
-  copyInto(images_.over, files.over);
-  copyInto(images_.down, files.down);
+  copyInto(states_.normal, files.normal);
+  if (!copyInto(states_.disable, files.disable)) copyInto(states_.disable, files.normal);
+  copyInto(states_.over, files.over);
+  copyInto(states_.down, files.down);
   RepaintButton(*c);
   FlushSkin(false);
 }

@@ -21,12 +21,20 @@
 #include "platform/text_renderer.h"
 #include "platform/top_level_window.h"
 #include "skin/bitmap.h"
+#include "skin/cut_picture.h"
 #include "skin/skin_button.h"
 #include "skin/skin_file.h"
 
 namespace qv {
 
 class TSkin;
+
+// The state pictures as a skin keeps them: cut to its controls. The composed picture starts as
+// the whole Normal picture.
+struct SkinStates {
+  std::optional<CutPicture> normal, over, down, disable;
+};
+
 using SkinClickHandler = std::function<void(TSkin&, TSkinButton&)>;
 
 // What a skin reaches the platform through besides its owner window.
@@ -159,10 +167,9 @@ class TSkin {
   // The list keeps its length for the skin's life: the capture points into it.
   [[nodiscard]] std::span<TSkinButton> Buttons() { return buttons_; }
   [[nodiscard]] const std::vector<TSkinButton>& Buttons() const { return buttons_; }
-  [[nodiscard]] const SkinImages& Images() const { return images_; }
+  [[nodiscard]] const SkinStates& States() const { return states_; }
+  // Also what the view shows: changes reach the screen when a flush announces them.
   [[nodiscard]] const Bitmap& ComposedImage() const { return composed_; }
-  // What the screen shows: the composed picture as of the last flush.
-  [[nodiscard]] const Bitmap& ShownImage() const { return shown_; }
   [[nodiscard]] const std::filesystem::path& MaskPath() const { return maskPath_; }
   [[nodiscard]] TSkinButton* CapturedButton() const { return captured_; }
   [[nodiscard]] bool WindowDrag() const { return windowDrag_; }
@@ -177,9 +184,11 @@ class TSkin {
   TSkin(const SkinPlatform& platform, TopLevelWindow& owner);
 
   // Painting.
-  [[nodiscard]] const Bitmap* PartStateImage(const TSkinButton& c, const TSkinPart& p) const;
+  // Everything painting may read of the state pictures for a control.
+  [[nodiscard]] static PixelRect StateReadArea(const TSkinButton& c);
+  [[nodiscard]] const CutPicture* PartStateImage(const TSkinButton& c, const TSkinPart& p) const;
   [[nodiscard]] const TSkinFontSpec& StateFont(const TSkinButton& c) const;
-  void CopyFromState(const Bitmap* image, const TSkinButton& c, const PixelRect& rect);
+  void CopyFromState(const CutPicture* image, const TSkinButton& c, const PixelRect& rect);
   void PaintSlider(const TSkinButton& c);
   void DrawThumb(const TSkinButton& c);
   void DrawControlText(const TSkinButton& c, const TSkinFontSpec& font);
@@ -217,10 +226,10 @@ class TSkin {
 
   SkinPlatform platform_;
   TopLevelWindow& owner_;
-  SkinImages images_;
+  SkinImages images_;  // the thumbs; the state pictures move to states_ and composed_
+  SkinStates states_;
   std::filesystem::path maskPath_;
   Bitmap composed_;
-  Bitmap shown_;
   TextFont font_;
   std::unique_ptr<ImageView> view_;
   SkinClickHandler handler_;

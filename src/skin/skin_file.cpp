@@ -197,6 +197,16 @@ TSkinButton ControlFromEntry(const ButtonPosEntry& e, const Bitmap& normal) {
   return c;
 }
 
+bool SkinDescriptionPresent(const std::filesystem::path& folder, std::string_view file) {
+  const std::filesystem::path path = SkinFilePath(folder, file);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const auto ini = IniFile::Load(path);
+  if (!ini) return false;
+  const std::string normal = ini->GetString("SCREEN", kStateKeys[0], "");
+  return !normal.empty() && std::filesystem::is_regular_file(SkinFilePath(folder, normal), ec);
+}
+
 std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& folder,
                                                    std::string_view file,
                                                    std::vector<SkinProblem>* problems) {

@@ -56,6 +56,11 @@ struct SkinProblem {
     const std::filesystem::path& folder, std::string_view file,
     std::vector<SkinProblem>* problems = nullptr);
 
+// Whether the description file reads and names a Normal picture that exists, without decoding
+// any picture: what start-up can afford to ask before the skin is needed.
+[[nodiscard]] bool SkinDescriptionPresent(const std::filesystem::path& folder,
+                                          std::string_view file);
+
 // A name read from a description file, appended to the skin folder as text (Windows
 // separators become ours), so that an absolute-looking name stays inside the folder.
 [[nodiscard]] std::filesystem::path SkinFilePath(const std::filesystem::path& folder,

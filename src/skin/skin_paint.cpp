@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "skin/skin.h"
 #include "skin/skin_math.h"
@@ -18,15 +19,37 @@ const TSkinFontSpec& FontFor(const TSkinButton& fontsOf, const TSkinButton& stat
   return fontsOf.NormalFont;
 }
 
+const CutPicture* StatePicture(const std::optional<CutPicture>& picture) {
+  return picture ? &*picture : nullptr;
+}
+
 }  // namespace
 
-const Bitmap* TSkin::PartStateImage(const TSkinButton& c, const TSkinPart& p) const {
-  const auto get = [](const std::optional<Bitmap>& b) { return b ? &*b : nullptr; };
-  if (c.Checked) return get(images_.down);
-  if (!c.Enabled) return images_.disable ? &*images_.disable : get(images_.normal);
-  if (p.Hover && p.Pressed) return get(images_.down);
-  if (p.Hover) return get(images_.over);
-  return get(images_.normal);
+PixelRect TSkin::StateReadArea(const TSkinButton& c) {
+  // As CopyFromState walks a slanted control: its rows move by SlantY and start between the
+  // left edge and SlantX beside it.
+  using I = std::int64_t;
+  const PixelRect& r = c.BaseRect;
+  const I left = I{r.left} + std::min(0, c.SlantX);
+  const I right = I{r.right} + std::max(0, c.SlantX) + 1;
+  const I top = I{r.top} + c.SlantY;
+  const I bottom = I{r.bottom} + c.SlantY;
+  const auto fit = [](I v) {
+    return static_cast<int>(
+        std::clamp<I>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  const PixelRect slanted{fit(left), fit(top), fit(right), fit(bottom)};
+  // A spin's arrows are 15 pixels wide however narrow the control is.
+  const PixelRect arrows{fit(I{r.right} - 15), r.top, r.right, r.bottom};
+  return Unite(Unite(r, slanted), arrows);
+}
+
+const CutPicture* TSkin::PartStateImage(const TSkinButton& c, const TSkinPart& p) const {
+  if (c.Checked) return StatePicture(states_.down);
+  if (!c.Enabled) return states_.disable ? &*states_.disable : StatePicture(states_.normal);
+  if (p.Hover && p.Pressed) return StatePicture(states_.down);
+  if (p.Hover) return StatePicture(states_.over);
+  return StatePicture(states_.normal);
 }
 
 const TSkinFontSpec& TSkin::StateFont(const TSkinButton& c) const {
@@ -38,10 +61,10 @@ void TSkin::MarkDirty(const PixelRect& area) {
   dirty_ = true;
 }
 
-void TSkin::CopyFromState(const Bitmap* image, const TSkinButton& c, const PixelRect& rect) {
+void TSkin::CopyFromState(const CutPicture* image, const TSkinButton& c, const PixelRect& rect) {
   if (!image) return;
   if (c.SlantX == 0 && c.SlantY == 0) {
-    CopyRect(*image, composed_, rect);
+    image->CopyTo(composed_, rect);
     MarkDirty(rect);
     return;
   }
@@ -59,7 +82,7 @@ void TSkin::CopyFromState(const Bitmap* image, const TSkinButton& c, const Pixel
     const I x1 = std::clamp<I>(x0 + w, 0, width);
     const PixelRect row{static_cast<int>(std::clamp<I>(x0, 0, width)), static_cast<int>(y),
                         static_cast<int>(x1), static_cast<int>(y + 1)};
-    CopyRect(*image, composed_, row);
+    image->CopyTo(composed_, row);
     MarkDirty(row);
   }
 }
@@ -118,8 +141,7 @@ void TSkin::DrawThumb(const TSkinButton& c) {
 }
 
 void TSkin::PaintSlider(const TSkinButton& c) {
-  const Bitmap* normal = images_.normal ? &*images_.normal : nullptr;
-  CopyFromState(normal, c, c.Track.rect);
+  CopyFromState(StatePicture(states_.normal), c, c.Track.rect);
   if (!c.Enabled) return;
   PixelRect fill = c.Track.rect;
   const PixelRect& t = c.Thumb.rect;
@@ -128,7 +150,7 @@ void TSkin::PaintSlider(const TSkinButton& c) {
   } else {
     fill.right = c.HasThumb ? t.left + t.Width() / 2 : c.ThumbPos.x;
   }
-  CopyFromState(images_.down ? &*images_.down : nullptr, c, fill);
+  CopyFromState(StatePicture(states_.down), c, fill);
   // Without a thumb of its own size the slider shows its fill only.
   if (c.HasThumb) DrawThumb(c);
 }
@@ -136,19 +158,18 @@ void TSkin::PaintSlider(const TSkinButton& c) {
 void TSkin::PaintLinked(const TSkinButton& c) {
   const TSkinButton* f = FindButton(c.LinkedName);
   if (!f || !f->Visible) return;
-  const auto get = [](const std::optional<Bitmap>& b) { return b ? &*b : nullptr; };
-  const Bitmap* image = get(images_.normal);
+  const CutPicture* image = StatePicture(states_.normal);
   if (c.Checked) {
-    image = get(images_.down);
+    image = StatePicture(states_.down);
   } else if (!c.Enabled || !c.MainPart.Hover) {
-    image = get(images_.normal);
+    image = StatePicture(states_.normal);
   } else if (c.MainPart.Pressed) {
-    image = get(images_.down);
+    image = StatePicture(states_.down);
   } else {
-    image = get(images_.over);
+    image = StatePicture(states_.over);
   }
   if (image) {
-    CopyRect(*image, composed_, c.LinkedRect);
+    image->CopyTo(composed_, c.LinkedRect);
     MarkDirty(c.LinkedRect);
   }
   DrawControlText(*f, FontFor(*f, c));
@@ -162,7 +183,7 @@ void TSkin::RepaintButton(TSkinButton& c) {
       CopyFromState(PartStateImage(c, c.MainPart), c, c.BaseRect);
       break;
     case bkSpin:
-      CopyFromState(images_.normal ? &*images_.normal : nullptr, c, c.ValueBox.rect);
+      CopyFromState(StatePicture(states_.normal), c, c.ValueBox.rect);
       CopyFromState(PartStateImage(c, c.UpArrow), c, c.UpArrow.rect);
       CopyFromState(PartStateImage(c, c.DownArrow), c, c.DownArrow.rect);
       break;
@@ -178,7 +199,6 @@ void TSkin::RepaintButton(TSkinButton& c) {
 void TSkin::FlushSkin(bool force) {
   if (!force && !dirty_) return;
   const PixelRect area = force ? composed_.Bounds() : dirtyArea_;
-  CopyRect(composed_, shown_, area);
   dirty_ = false;
   dirtyArea_ = {};
   if (!area.Empty() && view_) view_->Changed(area);

@@ -136,8 +136,9 @@ TEST_F(MainWindowTest, start_withoutReceiver_sitsInTheTrayUnplugged) {
   // Asking to show without a receiver does nothing.
   form->ConfigClick();
   EXPECT_FALSE(window.visible);
-  const TSkin* help = form->Pages().PageSkin(kPageHelp);
-  EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core ---");
+  // Nothing of the window is built while it sits in the tray.
+  EXPECT_EQ(form->Pages().MainSkin(), nullptr);
+  EXPECT_TRUE(window.views.empty());
 }
 
 TEST_F(MainWindowTest, start_withoutSkin_saysSoShowsNoTrayAndEnds) {
@@ -588,6 +589,32 @@ TEST_F(MainWindowPagesTest, appliedEdits_areShownAgainWhenTheWindowReopens) {
   EXPECT_EQ(Sens().FindButton("Slider Pointer Speed")->Value, 5);
   EXPECT_EQ(Sens().FindButton("Spin Pointer Speed")->Value, 5);
   EXPECT_EQ(Utf16ToUtf8(ButtonsPage().FindButton("Btn2")->Text), "Copy");
+}
+
+TEST_F(MainWindowPagesTest, hidden_pagesBuiltOnFirstShowWithWhatChangedMeanwhile) {
+  settings.activeProfile = 2;
+  Start({"Hide"});
+  receiver->SendDpiLevel(1);
+  Settle();
+  EXPECT_EQ(form->Pages().MainSkin(), nullptr);
+  EXPECT_TRUE(window.views.empty());
+
+  instance.handler({kInstanceMessageShow, kInstanceTags});
+  ASSERT_TRUE(window.visible);
+  ASSERT_NE(form->Pages().MainSkin(), nullptr);
+  EXPECT_EQ(window.bounds.Width(), Main().ComposedImage().Width());
+  EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
+  EXPECT_EQ(MainText("BUTTON_CANCEL"), "CANCEL");
+  EXPECT_EQ(MainText("Language"), "English");
+  EXPECT_TRUE(Sens().IsButtonChecked("Mode2"));
+  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  EXPECT_NE(Utf16ToUtf8(help->FindButton("Firmware Version")->Text).find("1.05"),
+            std::string::npos);
+  // Built once: showing again keeps the same skins.
+  const std::size_t views = window.views.size();
+  ClickMain("BUTTON_CANCEL");
+  form->ConfigClick();
+  EXPECT_EQ(window.views.size(), views);
 }
 
 TEST_F(MainWindowPagesTest, dpiLevelReport_refreshesTheModeRadio) {

@@ -37,12 +37,10 @@ class StartupCheckTest : public ::testing::Test {
     const StartupPorts ports{clock, instance, messageBox,
                              [this](const std::string& line) { diagnostics.push_back(line); }};
     const StartupSteps steps{
-        .readSkinsAhead = [this] { calls.push_back("read ahead"); },
-        .setupUiFont = [this] { calls.push_back("font"); },
         .loadProfiles = [this] { calls.push_back("profiles"); },
-        .buildPages =
+        .skinPresent =
             [this] {
-              calls.push_back("pages");
+              calls.push_back("skin check");
               return skinPresent;
             },
         .ready =
@@ -61,10 +59,9 @@ class StartupCheckTest : public ::testing::Test {
   std::vector<std::string> diagnostics;
 };
 
-TEST_F(StartupCheckTest, firstStart_buildsEverythingThenBecomesFindable) {
+TEST_F(StartupCheckTest, firstStart_checksTheSkinThenBecomesFindable) {
   EXPECT_TRUE(Run({}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"read ahead", "font", "profiles", "pages",
-                                             "ready after listen"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"profiles", "skin check", "ready after listen"}));
   EXPECT_FALSE(clock.Terminating());
   EXPECT_TRUE(instance.sent.empty());
 }

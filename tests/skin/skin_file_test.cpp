@@ -133,6 +133,25 @@ TEST(SkinFile, read_missingDescriptionOrNormal_createsNoSkin) {
   EXPECT_FALSE(ReadSkinDescription(folder.Path(), "broken.ini"));
 }
 
+TEST(SkinFile, present_needsTheDescriptionAndANormalFileButDecodesNothing) {
+  SkinFolder folder;
+  folder.WriteBmp("n.bmp", BmpImage::Filled(4, 4, 0));
+  folder.Write("ok.ini", "[screen]\nnormal=n.bmp\n");
+  folder.Write("nonormal.ini", "[SCREEN]\nOver=n.bmp\n");
+  folder.Write("gone.ini", "[SCREEN]\nNormal=gone.bmp\n");
+  folder.Write("folder.ini", "[SCREEN]\nNormal=.\n");
+  folder.Write("broken.ini", "[SCREEN]\nNormal=broken.jpg\n");
+  folder.Write("broken.jpg", "not a picture");
+  const struct {
+    const char* file;
+    bool present;
+  } cases[] = {{"ok.ini", true},    {"none.ini", false},   {"nonormal.ini", false},
+               {"gone.ini", false}, {"folder.ini", false}, {"broken.ini", true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SkinDescriptionPresent(folder.Path(), c.file), c.present) << c.file;
+  }
+}
+
 TEST(SkinFile, read_eachStatePictureInItsPlaceAndProblemsInKeyOrder) {
   SkinFolder folder;
   folder.WriteBmp("n.bmp", BmpImage::Filled(4, 4, 0x0000A1));

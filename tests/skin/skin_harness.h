@@ -53,7 +53,13 @@ class SkinHarness {
   }
   void Event(ImageMouseEvent e, int x, int y) { View().mouse(e, x, y); }
 
-  [[nodiscard]] Colour Shown(int x, int y) const { return skin_->ShownImage().Pixel(x, y); }
+  // Read through the view, as the screen reads it.
+  [[nodiscard]] Colour Shown(int x, int y) {
+    const PictureView& p = View().picture_;
+    const std::uint8_t* px = p.bits + static_cast<std::ptrdiff_t>(y) * p.stride + x * 3;
+    return static_cast<Colour>(px[2]) | static_cast<Colour>(px[1]) << 8 |
+           static_cast<Colour>(px[0]) << 16;
+  }
 
   SkinFolder folder;
   FakeWindow window;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "skin/skin_harness.h"
+#include "skin/skin_image.h"
 
 namespace qv {
 namespace {
@@ -24,17 +25,17 @@ TEST(SkinOps, create_showsNormalPictureAtItsPlace) {
   EXPECT_EQ(h.View().picture_.width, test::kSkinWidth);
   EXPECT_EQ(h.View().picture_.stride % 4, 0);
   EXPECT_EQ(h.Shown(15, 15), kNormal);
-  // The view shows the skin's own shown picture, a copy of Normal as is the composed one.
-  const Bitmap& normal = *h.Skin().Images().normal;
-  for (const Bitmap* copy : {&h.Skin().ShownImage(), &h.Skin().ComposedImage()}) {
-    ASSERT_EQ(copy->Height(), normal.Height());
-    ASSERT_EQ(copy->Stride(), normal.Stride());
-    EXPECT_NE(copy->Row(0), normal.Row(0));
-    for (int y = 0; y < normal.Height(); ++y) {
-      ASSERT_TRUE(std::equal(normal.Row(y), normal.Row(y) + normal.Stride(), copy->Row(y))) << y;
-    }
+  // The view shows the composed picture, which starts as the whole Normal picture.
+  const auto normal = LoadSkinImage(h.folder.Path() / "normal.bmp");
+  ASSERT_TRUE(normal);
+  const Bitmap& composed = h.Skin().ComposedImage();
+  ASSERT_EQ(composed.Height(), normal->Height());
+  ASSERT_EQ(composed.Stride(), normal->Stride());
+  for (int y = 0; y < normal->Height(); ++y) {
+    ASSERT_TRUE(std::equal(normal->Row(y), normal->Row(y) + normal->Stride(), composed.Row(y)))
+        << y;
   }
-  EXPECT_EQ(h.View().picture_.bits, h.Skin().ShownImage().Row(0));
+  EXPECT_EQ(h.View().picture_.bits, composed.Row(0));
   EXPECT_EQ(h.Skin().SkinFont().name, "Arial");
   EXPECT_EQ(h.Skin().SkinFont().sizePt, 8);
 }
@@ -202,12 +203,13 @@ TEST(SkinOps, loadButtonImages_eachStateFromItsOwnFile) {
                              .down = "d.bmp",
                              .disable = "x.bmp",
                              .keepOffset = true});
-  const SkinImages& i = h.Skin().Images();
+  const SkinStates& i = h.Skin().States();
   EXPECT_EQ(i.normal->Pixel(25, 15), 0x0000A1u);
   EXPECT_EQ(i.over->Pixel(25, 15), 0x0000A2u);
   EXPECT_EQ(i.down->Pixel(25, 15), 0x0000A3u);
   EXPECT_EQ(i.disable->Pixel(25, 15), 0x0000A4u);
-  EXPECT_EQ(i.over->Pixel(5, 5), kOver);
+  // Only what lies under the control is kept of the state pictures.
+  EXPECT_EQ(i.over->Pixel(5, 5), std::nullopt);
 }
 
 TEST(SkinOps, placeSkinWindow_centresClampsAndShapes) {
@@ -298,6 +300,37 @@ TEST(SkinPaint, repaint_slantedControl_copiesParallelogram) {
   // Row y: x0 = trunc((50 - y) * 0.15 + 0.5 + 20); row 30 starts at 23.
   EXPECT_EQ(h.Shown(22, 30), kNormal);
   EXPECT_EQ(h.Shown(23, 30), kOver);
+}
+
+// State pictures are kept only under the controls: whatever a control paints must still be
+// there, however its rows are slanted or its arrows stick out.
+int CountShown(SkinHarness& h, Colour colour) {
+  int n = 0;
+  for (int y = 0; y < test::kSkinHeight; ++y) {
+    for (int x = 0; x < test::kSkinWidth; ++x) n += h.Shown(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(SkinPaint, repaint_cutStatePictures_keepAllThatControlsRead) {
+  for (const char* entry : {"S,20,10,30,40,6,0", "S,60,20,30,40,-8,5", "S,60,30,30,40,0,-7",
+                            "S,100,20,30,40,-5,-9", "S,150,50,20,30,12,3"}) {
+    SkinHarness h({entry, "Other,0,0,5,5"});
+    TSkinButton& s = *h.Skin().FindButton("S");
+    s.MainPart.Hover = true;
+    h.Skin().RepaintButton(s);
+    h.Skin().FlushSkin(false);
+    EXPECT_EQ(CountShown(h, kOver), s.BaseRect.Width() * s.BaseRect.Height()) << entry;
+  }
+  // A spin narrower than its arrows reads them left of its own rectangle.
+  SkinHarness h({"N,50,50,8,20"});
+  h.Skin().MakeSpin("N", {.min = 0, .max = 9, .value = 0});
+  TSkinButton& n = *h.Skin().FindButton("N");
+  n.UpArrow.Hover = true;
+  h.Skin().RepaintButton(n);
+  h.Skin().FlushSkin(false);
+  ASSERT_LT(n.UpArrow.rect.left, n.BaseRect.left);
+  EXPECT_EQ(CountShown(h, kOver), n.UpArrow.rect.Width() * n.UpArrow.rect.Height());
 }
 
 TEST(SkinPaint, repaint_sliderFillAndKeyedThumb) {
