@@ -142,11 +142,13 @@ void MainDispatcher::OpenAddress(const std::string& address) {
 
 void MainDispatcher::SelectProfile(int slot) {
   c_.window.StopKeyboardCapture();
+  if (slot < 0 || slot >= kProfileCount) return;
+  // The choice counts while the window is not built too: its pages show it once they are.
+  c_.profiles.SetCurrentProfile(slot);
   TSkin* main = c_.pages.MainSkin();
-  if (main == nullptr || slot < 0 || slot >= kProfileCount) return;
+  if (main == nullptr) return;
   const std::string name = "Profile" + std::to_string(slot + 1);
   if (!main->IsButtonChecked(name)) main->SetButtonChecked(name, true);
-  c_.profiles.SetCurrentProfile(slot);
   c_.content.RefreshAll();
   ShowPage(c_.pages.CurrentPage());
 }

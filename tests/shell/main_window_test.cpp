@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, applyRequest_selectsAppliesAndAnswersOnce) {
   EXPECT_EQ(reply.status, 0) << reply.text;
   EXPECT_EQ(reply.text, "slot 3 is the active profile; the mouse took it");
   EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=2"), std::string::npos);
-  EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
+  EXPECT_EQ(profiles.CurrentProfile(), 2);  // the window, not built in the tray, shows it later
   EXPECT_EQ(receiver->Written().size() - before, 15u);  // one download of the default profile
   EXPECT_FALSE(window.visible);  // a script's switch does not open the window
 }
