@@ -25,13 +25,24 @@ SlotRange SlotsOf(int slot) {
   return {slot, slot};
 }
 
-// Reads exactly one record's bytes; nullopt when the file is shorter or longer.
+// Reads exactly one record's bytes; nullopt when the file is shorter or longer or cannot be
+// read. Only a regular file is opened: a device node or a pipe of that name is not a profile,
+// and opening one may block or have effects of its own.
 std::optional<ProfileRecord> ReadImage(const std::filesystem::path& path,
                                        ProfileFileStatus& status) {
   std::error_code ec;
+  const auto type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found) {
+    status = ProfileFileStatus::Missing;
+    return std::nullopt;
+  }
+  if (ec || type != std::filesystem::file_type::regular) {
+    status = ProfileFileStatus::Unreadable;
+    return std::nullopt;
+  }
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) {
-    status = ProfileFileStatus::Missing;
+    status = ProfileFileStatus::Unreadable;
     return std::nullopt;
   }
   if (size != ProfileRecord::kSize) {
@@ -40,12 +51,16 @@ std::optional<ProfileRecord> ReadImage(const std::filesystem::path& path,
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    status = ProfileFileStatus::Missing;
+    status = ProfileFileStatus::Unreadable;
     return std::nullopt;
   }
   // One byte more than a record: the file may have grown since its size was taken.
   std::string buffer(ProfileRecord::kSize + 1, '\0');
   in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (in.bad()) {
+    status = ProfileFileStatus::Unreadable;
+    return std::nullopt;
+  }
   if (in.gcount() != static_cast<std::streamsize>(ProfileRecord::kSize)) {
     status = ProfileFileStatus::WrongLength;
     return std::nullopt;
@@ -64,6 +79,8 @@ const char* ProfileFileStatusText(ProfileFileStatus status) {
     case ProfileFileStatus::Valid:
       return "valid";
     case ProfileFileStatus::Missing:
+      return "there is no such file";
+    case ProfileFileStatus::Unreadable:
       return "the file cannot be read";
     case ProfileFileStatus::WrongLength:
       return "the file is not 1811 bytes long";
@@ -91,10 +108,18 @@ std::optional<ProfileRecord> InspectProfileFile(const std::filesystem::path& pat
   return ReadImage(path, status);
 }
 
-bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record) {
+namespace {
+
+bool WriteImage(const std::filesystem::path& path, ProfileRecord& record, LinkRule rule) {
   StoreChecksum(record);
   const std::string bytes(record.Bytes().begin(), record.Bytes().end());
-  return ReplaceFileContent(path, bytes);
+  return ReplaceFileContent(path, bytes, rule);
+}
+
+}  // namespace
+
+bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record) {
+  return WriteImage(path, record, LinkRule::ReplaceName);
 }
 
 ProfileStore::ProfileStore(Settings& settings) : settings_(settings) {
@@ -135,27 +160,42 @@ SettingsResult ProfileStore::Load(int slot) {
 
 void ProfileStore::LoadSlot(int slot) {
   const ProfileFileRead read = ReadProfileFile(ProfileFilePath(slot));
+  loaded_[static_cast<std::size_t>(slot)] = read.status;
   if (read.record) {
     table_[static_cast<std::size_t>(slot)] = *read.record;
     return;
   }
   ResetProfiles(table_, slot);
+  if (read.status == ProfileFileStatus::Unreadable) return;
   // A file that cannot be repaired now is repaired at the next load.
   (void)SaveSlot(slot);
+}
+
+ProfileFileStatus ProfileStore::LoadedStatus(int slot) const {
+  return ValidSlot(slot) ? loaded_[static_cast<std::size_t>(slot)] : ProfileFileStatus::Missing;
 }
 
 bool ProfileStore::Save(int slot) {
   BusyScope busy(*this);
   const SlotRange range = SlotsOf(slot);
   bool all = true;
-  for (int s = range.first; s <= range.last; ++s) all = SaveSlot(s) && all;
+  for (int s = range.first; s <= range.last; ++s) {
+    if (slot < 0 && loaded_[static_cast<std::size_t>(s)] == ProfileFileStatus::Unreadable) {
+      continue;
+    }
+    all = SaveSlot(s) && all;
+  }
   return all;
 }
 
 bool ProfileStore::SaveSlot(int slot) {
   BusyScope busy(*this);
   if (!EnsureFolder(settings_.folders.ProfileFolder())) return false;
-  return WriteProfileFile(ProfileFilePath(slot), table_[static_cast<std::size_t>(slot)]);
+  if (!WriteProfileFile(ProfileFilePath(slot), table_[static_cast<std::size_t>(slot)])) {
+    return false;
+  }
+  loaded_[static_cast<std::size_t>(slot)] = ProfileFileStatus::Valid;
+  return true;
 }
 
 void ProfileStore::Reset(int slot) {
@@ -164,7 +204,8 @@ void ProfileStore::Reset(int slot) {
 }
 
 bool ProfileStore::Export(const std::filesystem::path& path) {
-  return WriteProfileFile(path, Current());
+  // A file of the user's choice: a link there is theirs to follow.
+  return WriteImage(path, Current(), LinkRule::FollowLink);
 }
 
 ProfileFileStatus ProfileStore::Import(const std::filesystem::path& path) {

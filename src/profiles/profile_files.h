@@ -3,6 +3,7 @@
 // folder of the settings folder, and the export and import of single profiles. A profile file
 // is the 1811-byte record image and nothing else.
 
+#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -14,7 +15,8 @@ namespace qv {
 
 enum class ProfileFileStatus {
   Valid,
-  Missing,      // no such file, or it cannot be opened
+  Missing,      // no such file
+  Unreadable,   // there, but not a regular file or not readable: never replaced by defaults
   WrongLength,  // not exactly 1811 bytes
   BadChecksum,  // the stored checksum does not match the bytes
 };
@@ -64,13 +66,18 @@ class ProfileStore final : public ProfileState {
   [[nodiscard]] std::filesystem::path ProfileFilePath(int slot) const;
 
   // Loads one slot, or all five when negative (a slot above 4 does nothing). A missing or
-  // invalid file gives the slot its defaults and is rewritten with them. Then the level last
+  // invalid file gives the slot its defaults and is rewritten with them; a file that cannot be
+  // read gives the slot its defaults in memory only and is left alone. Then the level last
   // reported by the mouse becomes the active profile's selected level, and the active slot
   // becomes the current one. Fails only on a currentDpi.ini value that is not an integer; the
   // profiles are loaded all the same.
   SettingsResult Load(int slot);
+  // How the slot's file was found at the last load.
+  [[nodiscard]] ProfileFileStatus LoadedStatus(int slot) const;
   // Saves one slot, or all five when negative. False when a file could not be written (the
-  // other slots are still written).
+  // other slots are still written). Saving all five leaves alone a file that could not be read
+  // at the last load: what it holds is not known, so it is not ours to overwrite. A slot named
+  // on its own is written whatever it was.
   [[nodiscard]] bool Save(int slot);
   // Resets one slot, or all five when negative, in memory only.
   void Reset(int slot);
@@ -85,6 +92,7 @@ class ProfileStore final : public ProfileState {
 
   Settings& settings_;
   ProfileTable table_{};
+  std::array<ProfileFileStatus, kProfileCount> loaded_{};
   int current_ = 0;
   bool busy_ = false;
 };

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "support/unreadable.h"
+
 namespace qv {
 namespace {
 
@@ -107,6 +109,65 @@ TEST_F(ProfileFiles, load_repairsOnlyTheDamagedSlot) {
       EXPECT_EQ(Read(store.ProfileFilePath(s)), Image(expected)) << s;
     }
   }
+}
+
+// A link in the profile folder may point anywhere, perhaps at someone else's file while root
+// runs the tool: load and save replace the link itself and never write to what it names.
+TEST_F(ProfileFiles, load_linkInProfileFolderIsReplacedNotWrittenThrough) {
+  const std::string outsideText = "someone else's file\n";
+  const std::string validElsewhere = Image(Custom(2));
+  struct Case {
+    const char* name;
+    std::string target;  // content of the link's target; empty: a dangling link
+    bool targetValid;
+  };
+  const Case cases[] = {
+      {"link to a file that is no profile", outsideText, false},
+      {"link to a valid profile", validElsewhere, true},
+      {"dangling link", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root_);
+    ProfileStore store(settings_);
+    WriteCustomFiles(store);
+    const auto target = root_ / "elsewhere" / "file";
+    if (!c.target.empty()) Write(target, c.target);
+    const auto link = store.ProfileFilePath(2);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+
+    ASSERT_TRUE(store.Load(-1).Ok());
+    EXPECT_EQ(store.Table()[2], c.targetValid ? Custom(2) : DefaultProfile(2));
+    ASSERT_TRUE(store.Save(-1));
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Read(link), Image(store.Table()[2]));
+    if (c.target.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    } else {
+      EXPECT_EQ(Read(target), c.target);
+    }
+  }
+}
+
+// Only a file that was read and found wrong is repaired; one that cannot be read may hold the
+// user's profile, so neither loading nor saving all five replaces it.
+TEST_F(ProfileFiles, load_unreadableFileIsLeftAlone) {
+  ProfileStore store(settings_);
+  WriteCustomFiles(store);
+  const auto locked = store.ProfileFilePath(2);
+  const bool verdict = test::WithUnreadableFile(settings_.folders.settings, locked, [&] {
+    ProfileStore inner(settings_);
+    if (!inner.Load(-1).Ok()) return false;
+    if (inner.LoadedStatus(2) != ProfileFileStatus::Unreadable) return false;
+    if (inner.LoadedStatus(1) != ProfileFileStatus::Valid) return false;
+    if (!(inner.Table()[2] == DefaultProfile(2)) || !(inner.Table()[1] == Custom(1))) return false;
+    inner.Table()[1].SetName(u"Applied");
+    return inner.Save(-1);
+  });
+  EXPECT_TRUE(verdict);
+  EXPECT_EQ(Read(locked), Image(Custom(2)));
+  EXPECT_EQ(ReadProfileFile(store.ProfileFilePath(1)).record->Name(), u"Applied");
 }
 
 TEST_F(ProfileFiles, load_appliesReportedLevelToActiveProfile) {
@@ -229,7 +290,7 @@ TEST_F(ProfileFiles, import_invalidFileChangesNothing) {
     EXPECT_EQ(store.Table(), before) << c.name;
   }
   EXPECT_EQ(store.Import(root_ / "absent.pro"), ProfileFileStatus::Missing);
-  EXPECT_EQ(store.Import(root_), ProfileFileStatus::Missing) << "a folder is no profile";
+  EXPECT_EQ(store.Import(root_), ProfileFileStatus::Unreadable) << "a folder is no profile";
   EXPECT_EQ(store.Table(), before);
 }
 
@@ -282,6 +343,22 @@ TEST_F(ProfileFiles, save_killedMidwayLeavesWholeFile) {
     ASSERT_EQ(read.status, ProfileFileStatus::Valid) << "round " << round;
     EXPECT_TRUE(*read.record == first || *read.record == second) << "round " << round;
   }
+  // The killed writers' temporary files go with the next write to the folder; a living
+  // writer's stays.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const auto folder = settings_.folders.ProfileFolder();
+  Write(folder / ("Default3.pro.tmp" + std::to_string(gone) + "-4"), "half");
+  const auto living = folder / ("Default3.pro.tmp" + std::to_string(::getpid()) + "-999999");
+  Write(living, "in progress");
+  ProfileStore store(settings_);
+  ASSERT_TRUE(store.Save(1));
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path() == living) continue;
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+  EXPECT_TRUE(std::filesystem::exists(living));
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <optional>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
 namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp";
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -23,12 +28,36 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A name no other writer in this or another process picks at the same time.
+// NAME.tmpPID-N: a name no other writer in this or another process picks at the same time,
+// and from which a later writer can tell whether its maker still runs.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   return tmp;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty() || text.size() > 10) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The writer's process id of a temporary file's name; nullopt for any other name.
+std::optional<long> WriterOf(std::string_view name) {
+  const auto mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  const std::string_view tail = name.substr(mark + kTemporaryMark.size());
+  const auto dash = tail.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  if (!AllDigits(tail.substr(0, dash)) || !AllDigits(tail.substr(dash + 1))) return std::nullopt;
+  return std::stol(std::string(tail.substr(0, dash)));
+}
+
+bool ProcessGone(long pid) {
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 // The rename itself is durable only once the folder's entry is on disk.
@@ -39,7 +68,6 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-// A link is followed, so that the file it names gets the content and the link stays a link.
 std::filesystem::path FileBehindLinks(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_symlink(path, ec)) return path;
@@ -47,16 +75,45 @@ std::filesystem::path FileBehindLinks(const std::filesystem::path& path) {
   return ec ? path : target;
 }
 
+// The new file keeps the permissions and, where we may give it, the owner of the regular file
+// it replaces: a save by root must not take a user's file away from them.
+void KeepModeAndOwner(int fd, const std::filesystem::path& path) {
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+  (void)::fchmod(fd, old.st_mode & 07777);
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    (void)::fchown(fd, old.st_uid, old.st_gid);
+  }
+}
+
 }  // namespace
 
-bool ReplaceFileContent(const std::filesystem::path& requested, std::string_view bytes) {
-  const std::filesystem::path path = FileBehindLinks(requested);
+int RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const auto writer = WriterOf(entry->d_name);
+    if (!writer || !ProcessGone(*writer)) continue;
+    struct stat info {};
+    if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode)) continue;
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+bool ReplaceFileContent(const std::filesystem::path& requested, std::string_view bytes,
+                        LinkRule rule) {
+  const std::filesystem::path path =
+      rule == LinkRule::FollowLink ? FileBehindLinks(requested) : requested;
+  (void)RemoveStaleTemporaries(path.parent_path());
   const std::filesystem::path tmp = TemporaryBeside(path);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  // The new file keeps the permissions the user gave the old one.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+  KeepModeAndOwner(fd, path);
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!(written && closed) || ::rename(tmp.c_str(), path.c_str()) != 0) {
