@@ -93,17 +93,23 @@ SettingsFile::SettingsFile(std::filesystem::path path, Access access)
   // A file that exists but cannot be read reads as empty; it is never written, so that the
   // write-backs cannot replace what the user has in it.
   auto loaded = IniFile::Load(path_);
-  if (!loaded) access_ = Access::ReadOnly;
+  unreadable_ = !loaded.has_value();
   ini_ = std::move(loaded).value_or(IniFile{});
 }
 
 void SettingsFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (access_ == Access::ReadOnly) return;
+  if (unreadable_) {
+    // The caller's write did not happen; Flush says so.
+    dropped_ = true;
+    return;
+  }
   ini_.Set(section, key, value);
   changed_ = true;
 }
 
 bool SettingsFile::Flush() {
+  if (dropped_) return false;
   if (!changed_) return true;
   if (!ini_.Save(path_)) return false;
   changed_ = false;

@@ -75,14 +75,17 @@ class SettingsFile {
   [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
   [[nodiscard]] const IniFile& Ini() const { return ini_; }
   void Set(std::string_view section, std::string_view key, std::string_view value);
-  // Writes the changes; true when there was nothing to write or the write succeeded.
+  // Writes the changes; true when there was nothing to write or the write succeeded. False
+  // also when a change was dropped because the file could not be read.
   [[nodiscard]] bool Flush();
 
  private:
   std::filesystem::path path_;
   IniFile ini_;
   Access access_;
+  bool unreadable_ = false;
   bool changed_ = false;
+  bool dropped_ = false;
 };
 
 // The four access operations; a null file does nothing (reads give the default).

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "support/unreadable.h"
+
 namespace qv {
 namespace {
 
@@ -299,6 +301,22 @@ TEST_F(SettingsFiles, unreadableConfig_isNeverReplacedByDefaults) {
   ASSERT_TRUE(LoadSettings(settings_).Ok());
   EXPECT_EQ(settings_.receiverPid, kDefaultReceiverPid);
   EXPECT_TRUE(std::filesystem::is_directory(settings_.folders.ConfigIni() / "keep"));
+  // A write that did not happen is not reported as done.
+  EXPECT_FALSE(SetActiveProfile(settings_, 2, 0));
+  EXPECT_FALSE(SaveLanguage(settings_, 3));
+}
+
+TEST_F(SettingsFiles, unreadableConfig_writesFailAndLeaveTheFile) {
+  const std::string mine = "[Setting]\nCurrentProfile=1\nOwn=kept\n";
+  Write(settings_.folders.ConfigIni(), mine);
+  const bool verdict =
+      test::WithUnreadableFile(settings_.folders.settings, settings_.folders.ConfigIni(), [&] {
+        Settings inner = settings_;
+        return LoadSettings(inner).Ok() && !SetActiveProfile(inner, 3, 0) &&
+               !SaveLanguage(inner, 2) && SaveCurrentDpi(inner, 4);
+      });
+  EXPECT_TRUE(verdict);
+  EXPECT_EQ(Read(settings_.folders.ConfigIni()), mine);
 }
 
 TEST(Folders, resolve_followsOverridesInOrder) {
