@@ -2,8 +2,11 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 
 #include <jpeglib.h>
+
+#include "skin/picture_limits.h"
 
 namespace qv {
 namespace {
@@ -31,7 +34,8 @@ bool Decode(jpeg_decompress_struct& info, const std::vector<std::uint8_t>& data,
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(info.image_width) * static_cast<std::uint64_t>(info.image_height);
-  if (pixels == 0 || pixels > data.size() * kMaxPixelsPerByte) return false;
+  if (!PictureSizeAllowed(info.image_width, info.image_height)) return false;
+  if (pixels > data.size() * kMaxPixelsPerByte) return false;
   info.out_color_space = JCS_EXT_BGR;
   info.dct_method = JDCT_ISLOW;
   info.do_fancy_upsampling = TRUE;
@@ -61,7 +65,12 @@ std::optional<Bitmap> DecodeJpeg(const std::vector<std::uint8_t>& data) {
     return std::nullopt;
   }
   jpeg_create_decompress(&info);
-  const bool ok = Decode(info, data, out);
+  bool ok = false;
+  try {
+    ok = Decode(info, data, out);
+  } catch (const std::bad_alloc&) {
+    // The picture counts as absent; libjpeg's state is still released below.
+  }
   jpeg_destroy_decompress(&info);
   if (!ok || out.Empty()) return std::nullopt;
   return out;

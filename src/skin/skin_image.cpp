@@ -1,6 +1,7 @@
 #include "skin/skin_image.h"
 
 #include <fstream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -65,7 +66,7 @@ class KeyTest {
 
 }  // namespace
 
-std::optional<Bitmap> LoadSkinImage(const std::filesystem::path& path) {
+std::optional<Bitmap> LoadSkinImage(const std::filesystem::path& path) try {
   const std::string name = path.filename().string();
   if (name.empty()) return std::nullopt;
   auto bytes = ReadFile(path);
@@ -78,9 +79,12 @@ std::optional<Bitmap> LoadSkinImage(const std::filesystem::path& path) {
   }
   if (!picture || picture->Empty()) return std::nullopt;
   return picture;
+} catch (const std::bad_alloc&) {
+  // Memory ran out even within the size limits: the picture counts as absent.
+  return std::nullopt;
 }
 
-std::optional<WindowRegion> MaskRegion(const std::filesystem::path& path, Colour keyColour) {
+std::optional<WindowRegion> MaskRegion(const std::filesystem::path& path, Colour keyColour) try {
   auto bytes = ReadFile(path);
   if (!bytes) return std::nullopt;
   const auto dib = Dib::Decode(std::move(*bytes));
@@ -102,6 +106,8 @@ std::optional<WindowRegion> MaskRegion(const std::filesystem::path& path, Colour
     }
   }
   return region;
+} catch (const std::bad_alloc&) {
+  return std::nullopt;
 }
 
 }  // namespace qv

@@ -250,6 +250,44 @@ TEST(SkinImage, load_brokenJpeg_isAbsentAndProcessSurvives) {
   EXPECT_FALSE(LoadSkinImage(folder.Path() / "garbage.jpg"));
 }
 
+// Sets a JPEG's frame size in its SOF0 header.
+void DeclareJpegSize(std::vector<std::uint8_t>& jpeg, int w, int h) {
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(h >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(h);
+      jpeg[i + 7] = static_cast<std::uint8_t>(w >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(w);
+      return;
+    }
+  }
+  FAIL() << "no SOF0 marker";
+}
+
+// A file padded to megabytes passes any ratio of pixels to bytes; the absolute limits keep
+// such a header from asking for gigabytes.
+TEST(SkinImage, load_jpegDeclaringMoreThanTheLimit_isAbsent) {
+  struct Case {
+    int w, h;
+    std::size_t padTo;
+  };
+  const Case cases[] = {
+      {65500, 65500, 2'300'000}, {16385, 8, 0}, {8, 16385, 0}, {8200, 8200, 100'000}};
+  SkinFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto jpeg = CompressJpeg(16, 16, 0x102030);
+    DeclareJpegSize(jpeg, c.w, c.h);
+    if (jpeg.size() < c.padTo) jpeg.resize(c.padTo, 0);
+    ASSERT_TRUE(test::WriteBytes(folder.Path() / "big.jpg", jpeg));
+    EXPECT_FALSE(LoadSkinImage(folder.Path() / "big.jpg"));
+  }
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "edge.jpg", CompressJpeg(16384, 2, 0x102030)));
+  const auto edge = LoadSkinImage(folder.Path() / "edge.jpg");
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge->Width(), 16384);
+}
+
 // Frees blocks of `size` bytes full of 0xA5, so that the next allocations of that size are
 // likely to get dirty memory back from the heap.
 void DirtyHeap(std::size_t size) {
