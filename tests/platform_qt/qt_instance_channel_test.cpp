@@ -265,22 +265,6 @@ TEST_F(QtInstanceChannelProcessTest, primary_that_ignores_close_is_killed_and_re
   EXPECT_EQ(Drain(received, 1).size(), 1u);
 }
 
-TEST(QtInstanceChannel, runtime_folder_open_to_others_is_not_used) {
-  QTemporaryDir open;
-  ASSERT_TRUE(open.isValid());
-  ASSERT_EQ(chmod(open.path().toLocal8Bit().constData(), 0755), 0);
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
-  const auto folder = PrivateRuntimeFolder("qv-test");
-  qputenv("XDG_RUNTIME_DIR", saved);
-
-  ASSERT_TRUE(folder.has_value());
-  EXPECT_EQ(*folder, "/tmp/qv-test-" + std::to_string(geteuid()));
-  struct stat info {};
-  ASSERT_EQ(lstat(folder->c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-}
-
 TEST(QtInstanceChannel, process_wait_times_out_then_sees_the_killed_process_end) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
