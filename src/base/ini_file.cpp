@@ -204,7 +204,7 @@ std::string IniFile::Text() const {
   return out;
 }
 
-bool IniFile::Save(const std::filesystem::path& path) const {
+FileWriteResult IniFile::Save(const std::filesystem::path& path) const {
   return ReplaceFileContent(path, Text());
 }
 

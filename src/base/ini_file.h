@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_replace.h"
+
 namespace qv {
 
 class IniFile {
@@ -39,7 +41,7 @@ class IniFile {
   [[nodiscard]] std::string Text() const;
   // Writes a temporary file beside the target and renames it over the target, so that a
   // crash leaves the old file or the new one.
-  [[nodiscard]] bool Save(const std::filesystem::path& path) const;
+  [[nodiscard]] FileWriteResult Save(const std::filesystem::path& path) const;
 
  private:
   struct Line {

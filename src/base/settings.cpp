@@ -82,10 +82,14 @@ int ValidSlotOrFirst(int slot) {
 
 }  // namespace
 
-std::string SettingsError::Message() const {
+std::string SettingsError::Describe() const {
   const char* what = reason == Reason::NotAUsbId ? "is not a 16-bit hexadecimal id (0000..FFFF)"
                                                  : "is not a valid integer";
-  return file.string() + ": the value \"" + value + "\" of \"" + key + "\" " + what;
+  return "the value \"" + value + "\" of \"" + key + "\" " + what;
+}
+
+std::string SettingsError::Message() const {
+  return file.string() + ": " + Describe();
 }
 
 SettingsFile::SettingsFile(std::filesystem::path path, Access access)
@@ -108,12 +112,13 @@ void SettingsFile::Set(std::string_view section, std::string_view key, std::stri
   changed_ = true;
 }
 
-bool SettingsFile::Flush() {
-  if (dropped_) return false;
-  if (!changed_) return true;
-  if (!ini_.Save(path_)) return false;
-  changed_ = false;
-  return true;
+FileWriteResult SettingsFile::Flush() {
+  // A file that could not be read is never overwritten: the change is dropped, and said.
+  if (dropped_) return FileWriteResult(FileFailure{path_, "the file could not be read"});
+  if (!changed_) return {};
+  FileWriteResult saved = ini_.Save(path_);
+  if (saved) changed_ = false;
+  return saved;
 }
 
 std::optional<int> ParseSettingsInt(std::string_view text, bool hex) {
@@ -229,9 +234,9 @@ SettingsResult LoadConfigIni(Settings& settings) {
   return Finish(file, std::move(error));
 }
 
-bool SetActiveProfile(Settings& settings, int slot, int currentProfile) {
+FileWriteResult SetActiveProfile(Settings& settings, int slot, int currentProfile) {
   if (slot < 0) slot = currentProfile;
-  if (slot < 0 || slot >= 5) return true;
+  if (slot < 0 || slot >= 5) return {};
   settings.activeProfile = slot;
   (void)EnsureFolder(settings.folders.settings);
   SettingsFile file(settings.folders.ConfigIni());
@@ -239,7 +244,7 @@ bool SetActiveProfile(Settings& settings, int slot, int currentProfile) {
   return file.Flush();
 }
 
-bool SaveLanguage(Settings& settings, int languageIndex) {
+FileWriteResult SaveLanguage(Settings& settings, int languageIndex) {
   settings.languageIndex = languageIndex;
   (void)EnsureFolder(settings.folders.settings);
   SettingsFile file(settings.folders.ConfigIni());
@@ -255,7 +260,7 @@ SettingsResult LoadCurrentDpi(Settings& settings) {
   return Finish(file, std::move(error));
 }
 
-bool SaveCurrentDpi(Settings& settings, int level) {
+FileWriteResult SaveCurrentDpi(Settings& settings, int level) {
   settings.lastReportedDpi = level;
   (void)EnsureFolder(settings.folders.settings);
   SettingsFile file(settings.folders.CurrentDpiIni());

@@ -51,6 +51,8 @@ struct SettingsError {
   std::string key;
   std::string value;
   Reason reason = Reason::NotAnInteger;
+  // What is wrong, without the file's name.
+  [[nodiscard]] std::string Describe() const;
   [[nodiscard]] std::string Message() const;
 };
 
@@ -75,9 +77,9 @@ class SettingsFile {
   [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
   [[nodiscard]] const IniFile& Ini() const { return ini_; }
   void Set(std::string_view section, std::string_view key, std::string_view value);
-  // Writes the changes; true when there was nothing to write or the write succeeded. False
+  // Writes the changes; Ok when there was nothing to write or the write succeeded. A failure
   // also when a change was dropped because the file could not be read.
-  [[nodiscard]] bool Flush();
+  [[nodiscard]] FileWriteResult Flush();
 
  private:
   std::filesystem::path path_;
@@ -112,9 +114,9 @@ SettingsResult LoadLanguageIni(Settings& settings);
 SettingsResult LoadConfigIni(Settings& settings);
 // Makes slot 0..4 the active one and writes it as "CurrentProfile"; a negative slot stands
 // for currentProfile; any other slot changes nothing.
-[[nodiscard]] bool SetActiveProfile(Settings& settings, int slot, int currentProfile);
-[[nodiscard]] bool SaveLanguage(Settings& settings, int languageIndex);
+[[nodiscard]] FileWriteResult SetActiveProfile(Settings& settings, int slot, int currentProfile);
+[[nodiscard]] FileWriteResult SaveLanguage(Settings& settings, int languageIndex);
 SettingsResult LoadCurrentDpi(Settings& settings);
-[[nodiscard]] bool SaveCurrentDpi(Settings& settings, int level);
+[[nodiscard]] FileWriteResult SaveCurrentDpi(Settings& settings, int level);
 
 }  // namespace qv

@@ -53,19 +53,17 @@ class ToolHost final : public HeadlessHost {
   }
 
   void SaveAllProfiles() override {
-    if (session_ != nullptr && !session_->profiles.Save(-1)) filesFailed = true;
+    if (session_ != nullptr) writes.Add(session_->profiles.Save(kAllSlots));
   }
   void SetActiveProfile(int slot) override {
     if (session_ == nullptr) return;
-    if (!qv::SetActiveProfile(session_->settings, slot, session_->profiles.CurrentProfile())) {
-      filesFailed = true;
-    }
+    writes.Add(qv::SetActiveProfile(session_->settings, slot, session_->profiles.CurrentProfile()));
   }
   void SaveCurrentDpi(int level) override {
     if (session_ != nullptr) (void)qv::SaveCurrentDpi(session_->settings, level);
   }
 
-  bool filesFailed = false;
+  FileWriteResult writes;                             // the first file that could not be written
   std::optional<PointerApplyOutcome> pointerOutcome;  // of the last download
 
  private:
@@ -96,7 +94,7 @@ std::optional<PlanInput> PlanProfile(const Context& context, const CommandOption
     (void)Fail(context, o.file->string() + ": " + ProfileFileStatusText(read.status));
     return std::nullopt;
   }
-  ResetProfiles(input.table, -1);
+  ResetProfiles(input.table, kAllSlots);
   input.table[0] = *read.record;
   return input;
 }
@@ -183,7 +181,7 @@ int Apply(const Context& context, Args args) {
   if (host.pointerOutcome && pointer->Name() != "none") {
     context.out << PointerOutcomeText(pointer->Name(), *host.pointerOutcome) << "\n";
   }
-  if (host.filesFailed) return Fail(context, "cannot write the settings or profile files");
+  if (!host.writes) return Fail(context, CannotWrite(host.writes.Failure()));
   const DownloadOutcome& outcome = device.LastDownload();
   if (!outcome.complete) {
     return Fail(context, slot + " is the active profile, but " + FailureText(outcome, ids));

@@ -99,7 +99,9 @@ int Export(const Context& context, Args args) {
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
   session->profiles.SetCurrentProfile(*o.slot);
-  if (!session->profiles.Export(*o.file)) return Fail(context, "cannot write " + o.file->string());
+  if (const FileWriteResult written = session->profiles.Export(*o.file); !written) {
+    return Fail(context, CannotWrite(written.Failure()));
+  }
   context.out << "exported slot " << *o.slot + 1 << " to " << o.file->string() << "\n";
   return kExitOk;
 }
@@ -118,8 +120,8 @@ int Import(const Context& context, Args args) {
     return Fail(context, o.file->string() + ": " + ProfileFileStatusText(status) + "; slot " +
                              std::to_string(*o.slot + 1) + " is unchanged");
   }
-  if (!profiles.Save(*o.slot)) {
-    return Fail(context, "cannot write " + profiles.ProfileFilePath(*o.slot).string());
+  if (const FileWriteResult saved = profiles.Save(*o.slot); !saved) {
+    return Fail(context, CannotWrite(saved.Failure()));
   }
   context.out << "imported " << o.file->string() << " into slot " << *o.slot + 1 << "\n";
   return kExitOk;
@@ -134,8 +136,8 @@ int Reset(const Context& context, Args args) {
   if (!session) return kExitFailure;
   ProfileStore& profiles = session->profiles;
   profiles.Reset(slot);
-  if (!profiles.Save(slot)) {
-    return Fail(context, "cannot write " + profiles.ProfileFilePath(slot).string());
+  if (const FileWriteResult saved = profiles.Save(slot); !saved) {
+    return Fail(context, CannotWrite(saved.Failure()));
   }
   context.out << "slot " << slot + 1 << " holds the default profile\n";
   return kExitOk;

@@ -42,6 +42,10 @@ int Fail(const Context& context, std::string_view message, int exitCode) {
   return exitCode;
 }
 
+std::string CannotWrite(const FileFailure& failure) {
+  return "cannot write " + failure.file.string() + ": " + failure.reason;
+}
+
 std::optional<Folders> ToolFolders(const Context& context) {
   return ResolveFolders(
       FolderInputsFromEnvironment(context.platform.executableFolder, context.configDirOption));
@@ -67,7 +71,7 @@ std::unique_ptr<Session> OpenSession(const Context& context) {
   if (!settings) return nullptr;
   auto session = std::make_unique<Session>();
   session->settings = std::move(*settings);
-  if (const SettingsResult r = session->profiles.Load(-1); !r.Ok()) {
+  if (const SettingsResult r = session->profiles.Load(kAllSlots); !r.Ok()) {
     (void)Fail(context, r.Error().Message());
     return nullptr;
   }

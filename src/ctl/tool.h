@@ -77,6 +77,9 @@ struct Session {
 // Prints "qv217r-ctl: <message>" on context.err and returns the exit code.
 int Fail(const Context& context, std::string_view message, int exitCode = kExitFailure);
 
+// "cannot write <file>: <reason>"
+[[nodiscard]] std::string CannotWrite(const FileFailure& failure);
+
 // Reads the global options, finds the command and runs it; returns the exit status.
 [[nodiscard]] int RunTool(const ToolPlatform& platform, std::span<const std::string> args,
                           std::ostream& out, std::ostream& err);

@@ -192,8 +192,11 @@ void MainDispatcher::LoadProfile() {
 }
 
 void MainDispatcher::SaveProfile() {
-  // A file that cannot be written is not reported, as with every profile file.
-  if (const auto file = c_.fileDialogs.ChooseSave(c_.saveOptions)) (void)c_.profiles.Export(*file);
+  const auto file = c_.fileDialogs.ChooseSave(c_.saveOptions);
+  if (!file) return;
+  if (const FileWriteResult saved = c_.profiles.Export(*file); !saved) {
+    c_.window.ReportFileFailure(saved.Failure());
+  }
 }
 
 }  // namespace qv

@@ -34,6 +34,8 @@ class MainWindowCommands {
   // The profile dialog on a name and a game path; the confirmed texts, or none.
   [[nodiscard]] virtual std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(
       const std::u16string& name, const std::u16string& path) = 0;
+  // Tells the user of a file that could not be written.
+  virtual void ReportFileFailure(const FileFailure& failure) = 0;
 };
 
 struct DispatcherContext {

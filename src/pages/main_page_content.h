@@ -22,11 +22,17 @@ class MainPageContent final : public PageContent {
   MainPageContent(MainPages& pages, const ProfileStore& profiles, UiTextFn uiText)
       : pages_(pages), profiles_(profiles), uiText_(std::move(uiText)) {}
 
+  // Where the button assignment and the Sensitivity page plug in; each does nothing until set.
+  // The label of a button whose function the setup window configured.
   void SetButtonLabelText(ButtonLabelTextFn fn) { buttonLabelText_ = std::move(fn); }
+  // Clicks on the Buttons page: the button assignment and its menu.
   void SetButtonsPageHandler(SkinClickHandler handler) { buttonsClick_ = std::move(handler); }
+  // Clicks on the Sensitivity page's levels, rates and pointer controls.
   void SetSensitivityPageHandler(SkinClickHandler handler) {
     sensitivityClick_ = std::move(handler);
   }
+  // Shows the current profile on the Sensitivity page: all of it, or only the selected level
+  // after the mouse reported a change.
   void SetSensitivityRefresh(std::function<void()> refreshAll, std::function<void()> refreshLevel) {
     sensitivityRefresh_ = std::move(refreshAll);
     levelRefresh_ = std::move(refreshLevel);

@@ -110,7 +110,8 @@ std::optional<ProfileRecord> InspectProfileFile(const std::filesystem::path& pat
 
 namespace {
 
-bool WriteImage(const std::filesystem::path& path, ProfileRecord& record, LinkRule rule) {
+FileWriteResult WriteImage(const std::filesystem::path& path, ProfileRecord& record,
+                           LinkRule rule) {
   StoreChecksum(record);
   const std::string bytes(record.Bytes().begin(), record.Bytes().end());
   return ReplaceFileContent(path, bytes, rule);
@@ -118,7 +119,7 @@ bool WriteImage(const std::filesystem::path& path, ProfileRecord& record, LinkRu
 
 }  // namespace
 
-bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record) {
+FileWriteResult WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record) {
   return WriteImage(path, record, LinkRule::ReplaceName);
 }
 
@@ -135,7 +136,7 @@ void ProfileStore::SetCurrentProfile(int slot) {
   if (ValidSlot(slot)) current_ = slot;
 }
 
-bool ProfileStore::SetActiveProfile(int slot) {
+FileWriteResult ProfileStore::SetActiveProfile(int slot) {
   return qv::SetActiveProfile(settings_, slot, current_);
 }
 
@@ -175,27 +176,28 @@ ProfileFileStatus ProfileStore::LoadedStatus(int slot) const {
   return ValidSlot(slot) ? loaded_[static_cast<std::size_t>(slot)] : ProfileFileStatus::Missing;
 }
 
-bool ProfileStore::Save(int slot) {
+FileWriteResult ProfileStore::Save(int slot) {
   BusyScope busy(*this);
   const SlotRange range = SlotsOf(slot);
-  bool all = true;
+  FileWriteResult all;
   for (int s = range.first; s <= range.last; ++s) {
     if (slot < 0 && loaded_[static_cast<std::size_t>(s)] == ProfileFileStatus::Unreadable) {
       continue;
     }
-    all = SaveSlot(s) && all;
+    all.Add(SaveSlot(s));
   }
   return all;
 }
 
-bool ProfileStore::SaveSlot(int slot) {
+FileWriteResult ProfileStore::SaveSlot(int slot) {
   BusyScope busy(*this);
-  if (!EnsureFolder(settings_.folders.ProfileFolder())) return false;
-  if (!WriteProfileFile(ProfileFilePath(slot), table_[static_cast<std::size_t>(slot)])) {
-    return false;
+  if (!EnsureFolder(settings_.folders.ProfileFolder())) {
+    return FileWriteResult(FileFailure{ProfileFilePath(slot), "the folder cannot be created"});
   }
-  loaded_[static_cast<std::size_t>(slot)] = ProfileFileStatus::Valid;
-  return true;
+  FileWriteResult written =
+      WriteProfileFile(ProfileFilePath(slot), table_[static_cast<std::size_t>(slot)]);
+  if (written) loaded_[static_cast<std::size_t>(slot)] = ProfileFileStatus::Valid;
+  return written;
 }
 
 void ProfileStore::Reset(int slot) {
@@ -203,7 +205,7 @@ void ProfileStore::Reset(int slot) {
   ResetProfiles(table_, slot);
 }
 
-bool ProfileStore::Export(const std::filesystem::path& path) {
+FileWriteResult ProfileStore::Export(const std::filesystem::path& path) {
   // A file of the user's choice: a link there is theirs to follow.
   return WriteImage(path, Current(), LinkRule::FollowLink);
 }

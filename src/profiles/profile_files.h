@@ -34,7 +34,8 @@ struct ProfileFileRead {
 // damaged file holds; never for use as a profile.
 [[nodiscard]] std::optional<ProfileRecord> InspectProfileFile(const std::filesystem::path& path);
 // Stores the record's checksum, then replaces the file in one step.
-[[nodiscard]] bool WriteProfileFile(const std::filesystem::path& path, ProfileRecord& record);
+[[nodiscard]] FileWriteResult WriteProfileFile(const std::filesystem::path& path,
+                                               ProfileRecord& record);
 
 // The profile table and the slot being edited. The slot last applied to the mouse is the
 // setting "CurrentProfile" and stays in Settings.
@@ -56,7 +57,7 @@ class ProfileStore final : public ProfileState {
   void SetCurrentProfile(int slot);
   [[nodiscard]] int ActiveProfile() const override { return settings_.activeProfile; }
   // Makes a slot the active one and writes it to config.ini; negative means the current slot.
-  [[nodiscard]] bool SetActiveProfile(int slot);
+  [[nodiscard]] FileWriteResult SetActiveProfile(int slot);
 
   [[nodiscard]] bool Busy() const override { return busy_; }
   void SetBusy(bool busy) override { busy_ = busy; }
@@ -65,7 +66,7 @@ class ProfileStore final : public ProfileState {
 
   [[nodiscard]] std::filesystem::path ProfileFilePath(int slot) const;
 
-  // Loads one slot, or all five when negative (a slot above 4 does nothing). A missing or
+  // Loads one slot, or all five for kAllSlots (a slot above 4 does nothing). A missing or
   // invalid file gives the slot its defaults and is rewritten with them; a file that cannot be
   // read gives the slot its defaults in memory only and is left alone. Then the level last
   // reported by the mouse becomes the active profile's selected level, and the active slot
@@ -74,20 +75,20 @@ class ProfileStore final : public ProfileState {
   SettingsResult Load(int slot);
   // How the slot's file was found at the last load.
   [[nodiscard]] ProfileFileStatus LoadedStatus(int slot) const;
-  // Saves one slot, or all five when negative. False when a file could not be written (the
-  // other slots are still written). Saving all five leaves alone a file that could not be read
-  // at the last load: what it holds is not known, so it is not ours to overwrite. A slot named
-  // on its own is written whatever it was.
-  [[nodiscard]] bool Save(int slot);
-  // Resets one slot, or all five when negative, in memory only.
+  // Saves one slot, or all five for kAllSlots. A file that cannot be written is named in the
+  // result; the other slots are still written, and the table stays as it is. Saving all five
+  // leaves alone a file that could not be read at the last load: what it holds is not known, so
+  // it is not ours to overwrite. A slot named on its own is written whatever it was.
+  [[nodiscard]] FileWriteResult Save(int slot);
+  // Resets one slot, or all five for kAllSlots, in memory only.
   void Reset(int slot);
   // Writes the current profile to a file of the user's choice.
-  [[nodiscard]] bool Export(const std::filesystem::path& path);
+  [[nodiscard]] FileWriteResult Export(const std::filesystem::path& path);
   // Replaces the current profile by a valid file's record; anything else changes nothing.
   [[nodiscard]] ProfileFileStatus Import(const std::filesystem::path& path);
 
  private:
-  [[nodiscard]] bool SaveSlot(int slot);
+  [[nodiscard]] FileWriteResult SaveSlot(int slot);
   void LoadSlot(int slot);
 
   Settings& settings_;

@@ -16,6 +16,8 @@
 namespace qv {
 
 inline constexpr int kProfileCount = 5;
+// The slot argument that stands for all five profiles.
+inline constexpr int kAllSlots = -1;
 inline constexpr int kButtonCount = 7;
 inline constexpr int kDpiLevelCount = 6;
 // The levels the pages and the download work with; levels 3..5 repeat 0..2.

@@ -19,6 +19,7 @@ constexpr int kButtonReleasePollMs = 10;
 TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& profiles,
                UiLanguage& language, const MainWindowOptions& options)
     : p_(ports),
+      diagnostic_(options.diagnostic),
       settings_(settings),
       profiles_(profiles),
       language_(language),
@@ -46,12 +47,13 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
                                        .window = *this,
                                        .menu = *this}),
       sensitivity_(pages_, profiles) {
+  // The pages' clicks and refreshes reach the two pages that edit the profile.
   content_.SetButtonsPageHandler([this](TSkin& s, TSkinButton& c) { buttons_.Click(s, c); });
   content_.SetSensitivityPageHandler(
       [this](TSkin& s, TSkinButton& c) { sensitivity_.Click(s, c); });
   content_.SetSensitivityRefresh([this] { sensitivity_.RefreshAll(); },
                                  [this] { sensitivity_.RefreshLevelDisplay(); });
-  // 1. The window and its components; centred until the skin gives it its size.
+  // Centred at its design size until the skin gives it its own.
   p_.window.SetTitle(kInitialCaption);
   const PixelSize screen = p_.window.ScreenSize();
   const int left = (screen.width - kInitialWidth) / 2;
@@ -62,33 +64,34 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   link_ = std::make_unique<DeviceLink>(p_.loop, p_.hid, *this, profiles_,
                                        ReceiverIds{settings_.receiverVid, settings_.receiverPid});
   p_.hid.SetListener(link_.get());
+  // Resumed from sleep, the mouse may have lost its profile: it is written again.
   resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
   applyPointer_ = options.applyPointer;
+  // Closing hides the window to the tray; only an asked-for exit ends the program.
   p_.window.SetCloseHandler([this] {
     const bool exit = FormClose();
     if (exit) p_.loop.Terminate();
     return exit;
   });
-  // 2. The instance messages of a second start.
+  // A second start asks this copy to show itself or to end.
   p_.instance.SetMessageHandler([this](const InstanceMessage& m) { HandleInstanceMessage(m); });
   p_.instance.SetRequestHandler(
       [this](const InstanceMessage& m) { return HandleInstanceRequest(m); });
-  // 4. The language menu and the language tables (3, the skin folder, is the pages' own).
+  // The language comes first: the start-up check speaks it.
   BuildLanguageMenu(languageMenu_, language_);
   language_.Start(options.systemLanguageId, settings_.languageIndex);
-  // 5.
   appReady_ = RunStartupCheck(options);
   link_->SetAppReady(appReady_);
+  // A copy that may not run (another one does, or there is no skin) shows no tray icon and
+  // leaves the receiver alone.
   if (!appReady_) return;
   link_->SetShowOnFirstArrival(options.startup.showOnFirstArrival);
   hideOnFirstArrival_ = !options.startup.showOnFirstArrival;
-  // 6, 7.
   SetUpTrayIcon();
-  // 8.
   SetUpFileDialogs();
-  // 10. No receiver yet: unplugged picture, Config disabled.
+  // Unplugged until the receiver is found: the tray says so and Config is disabled.
   link_->UpdateConnectionState();
-  // 12.
+  // A receiver plugged in before the start announces no arrival: look for it.
   if (!link_->ReceiverReady()) link_->Enumerate();
   // Without a tray a start would leave nothing on screen: open the window now, unplugged if
   // need be, so profiles can be edited and applied when the receiver comes.
@@ -122,7 +125,7 @@ bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
   p_.window.SetTitle("");
   const StartupPorts ports{p_.loop, p_.instance, p_.messageBox, options.diagnostic};
   const StartupSteps steps{
-      .loadProfiles = [this] { (void)profiles_.Load(-1); },
+      .loadProfiles = [this] { LoadProfiles(); },
       .skinPresent = [this] { return pages_.MainSkinPresent(); },
       .ready =
           [this] {
@@ -235,7 +238,7 @@ void TForm1::ShowMainWindow(bool show, bool forceRefresh) {
     if (show && !EnsurePages()) return;
     if (forceRefresh || !p_.window.Visible()) {
       // Edits that were not applied are discarded here.
-      (void)profiles_.Load(-1);
+      LoadProfiles();
       content_.RefreshAll();
       dispatcher_.SelectProfile(profiles_.CurrentProfile());
       if (show) {
@@ -298,8 +301,11 @@ void TForm1::ExitClick() {
 }
 
 void TForm1::LanguageMenuClick(const MenuNode& entry) {
-  if (language_.SetLanguage(entry.tag,
-                            [this](int index) { (void)SaveLanguage(settings_, index); })) {
+  if (language_.SetLanguage(entry.tag, [this](int index) {
+        if (const FileWriteResult saved = SaveLanguage(settings_, index); !saved) {
+          ReportFileFailure(saved.Failure());
+        }
+      })) {
     settings_.languageIndex = language_.LanguageIndex();
     RefreshUiTexts();
   }
@@ -404,15 +410,44 @@ void TForm1::ApplyPointerSettings(const ProfileRecord& profile) {
 }
 
 void TForm1::SaveAllProfiles() {
-  (void)profiles_.Save(-1);
+  if (const FileWriteResult saved = profiles_.Save(kAllSlots); !saved) {
+    ReportFileFailure(saved.Failure());
+  }
 }
 
 void TForm1::SetActiveProfile(int slot) {
-  (void)profiles_.SetActiveProfile(slot);
+  if (const FileWriteResult saved = profiles_.SetActiveProfile(slot); !saved) {
+    ReportFileFailure(saved.Failure());
+  }
 }
 
 void TForm1::SaveCurrentDpi(int level) {
-  (void)qv::SaveCurrentDpi(settings_, level);
+  // The mouse reports every level change: a file that stays unwritable is told once.
+  if (const FileWriteResult saved = qv::SaveCurrentDpi(settings_, level); !saved) {
+    ReportFileFailureOnce(saved.Failure());
+  }
+}
+
+void TForm1::LoadProfiles() {
+  // Only a damaged currentDpi.ini fails here, and it fails again at every reload.
+  if (const SettingsResult loaded = profiles_.Load(kAllSlots); !loaded.Ok()) {
+    ReportFileFailureOnce(FileFailure{loaded.Error().file, loaded.Error().Describe()});
+  }
+}
+
+void TForm1::ReportFileFailure(const FileFailure& failure) {
+  // Before the message box exists (the start-up) the diagnostic channel is all there is.
+  if (hint_ == nullptr) {
+    if (diagnostic_) diagnostic_(failure.file.string() + ": " + failure.reason);
+    return;
+  }
+  (void)ShowSkinMessage(*hint_, failure.file.string(), failure.reason, std::string());
+}
+
+void TForm1::ReportFileFailureOnce(const FileFailure& failure) {
+  if (reported_.insert(failure.file.string() + '\n' + failure.reason).second) {
+    ReportFileFailure(failure);
+  }
 }
 
 // MainWindowCommands

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/settings.h"
@@ -124,6 +125,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   [[nodiscard]] int ShowSkinMessageIds(int message, int secondLine, int title) override;
   [[nodiscard]] std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(
       const std::u16string& name, const std::u16string& path) override;
+  // The skinned message box names the file and the reason.
+  void ReportFileFailure(const FileFailure& failure) override;
 
   // ButtonMenuHost
   void ShowDpiEntries(const DpiEntries& entries) override;
@@ -133,7 +136,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   // Opens one of the window's menus beside or below a control of one of its skins.
   bool PopupMenuAtControl(MenuTree& menu, TSkin& skin, const PixelRect& control, bool toRight);
 
-  // Seams of the pages and dialogs that come later.
+  // Where the windows and settings that are built apart from TForm1 plug in; each does nothing
+  // until it is set.
   // The function dialogs' key capture: removed outright when the window closes or goes away,
   // and switched off as the dialogs' own wish on a page change, a profile choice or a download.
   void SetInstallKeyboardHook(std::function<void(bool on)> install) {
@@ -142,6 +146,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void SetKeyboardHookSwitch(std::function<void(bool on, bool remember)> set) {
     setHook_ = std::move(set);
   }
+  // Gives the desktop the pointer settings of a profile being applied.
   void SetPointerSettingsApply(std::function<void(const ProfileRecord&)> apply) {
     applyPointer_ = std::move(apply);
   }
@@ -149,6 +154,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void SetDialogsClose(std::function<void()> close) { closeDialogs_ = std::move(close); }
   // The setup window, for the button functions that are set in a dialog.
   void SetSetupWindow(OpenSetupWindowFn open) { buttons_.SetSetupWindow(std::move(open)); }
+  // The profile dialog for the profile's name and game path: the confirmed texts, or none.
   void SetProfileDialog(std::function<std::optional<std::pair<std::u16string, std::u16string>>(
                             const std::u16string&, const std::u16string&)>
                             dialog) {
@@ -182,8 +188,11 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void WireButtonMenu();
   [[nodiscard]] bool BuildPages();
   [[nodiscard]] std::optional<std::string> FirmwareVersion() const;
+  void LoadProfiles();
+  void ReportFileFailureOnce(const FileFailure& failure);
 
   MainWindowPorts p_;
+  std::function<void(const std::string&)> diagnostic_;
   Settings& settings_;
   ProfileStore& profiles_;
   UiLanguage& language_;
@@ -210,6 +219,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   bool trayHost_ = true;
   bool hideOnFirstArrival_ = false;
   bool arrived_ = false;
+  std::set<std::string> reported_;  // file and reason of failures told once
   std::function<void()> closeDialogs_;
   std::function<void(bool)> installHook_;
   std::function<void(bool, bool)> setHook_;

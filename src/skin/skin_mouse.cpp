@@ -185,7 +185,7 @@ bool TSkin::UpdateButton(TSkinButton& c, const MouseSample& m) {
       changed = UpdatePart(c, id, m) || changed;
     }
   } else if (c.Kind == bkSlider) {
-    // A thumb that takes the press keeps the track from taking it as well.
+    // Where the thumb changed, the track under it sees no mouse at all.
     const bool thumb = UpdatePart(c, SkinPartId::Thumb, m);
     const bool track =
         UpdatePart(c, SkinPartId::Track, thumb ? MouseSample{.x = m.x, .y = m.y} : m);

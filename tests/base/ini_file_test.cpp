@@ -1,4 +1,5 @@
 #include "base/ini_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,21 +106,14 @@ TEST(IniFile, set_changesOnlyWhatItWrites) {
 
 class IniFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ini_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir_;
+  test::TempFolder folder_{"ini_test"};
+  const std::filesystem::path dir_ = folder_.Path();
 };
 
 TEST_F(IniFileOnDisk, load_missingFileIsEmptyAndSaveCreatesIt) {

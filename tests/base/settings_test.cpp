@@ -1,4 +1,5 @@
 #include "base/settings.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,10 @@ namespace {
 class SettingsFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("settings_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
     settings_.folders.data = root_ / "data";
     settings_.folders.settings = root_ / "home" / "qv217r-config";
     std::filesystem::create_directories(settings_.folders.data);
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   static void Write(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
@@ -38,7 +34,8 @@ class SettingsFiles : public ::testing::Test {
     return s.str();
   }
 
-  std::filesystem::path root_;
+  test::TempFolder folder_{"settings_test"};
+  const std::filesystem::path root_ = folder_.Path();
   Settings settings_;
 };
 
@@ -309,12 +306,11 @@ TEST_F(SettingsFiles, unreadableConfig_isNeverReplacedByDefaults) {
 TEST_F(SettingsFiles, unreadableConfig_writesFailAndLeaveTheFile) {
   const std::string mine = "[Setting]\nCurrentProfile=1\nOwn=kept\n";
   Write(settings_.folders.ConfigIni(), mine);
-  const bool verdict =
-      test::WithUnreadableFile(settings_.folders.settings, settings_.folders.ConfigIni(), [&] {
-        Settings inner = settings_;
-        return LoadSettings(inner).Ok() && !SetActiveProfile(inner, 3, 0) &&
-               !SaveLanguage(inner, 2) && SaveCurrentDpi(inner, 4);
-      });
+  const bool verdict = test::WithUnreadableFile(root_, settings_.folders.ConfigIni(), [&] {
+    Settings inner = settings_;
+    return LoadSettings(inner).Ok() && !SetActiveProfile(inner, 3, 0) && !SaveLanguage(inner, 2) &&
+           SaveCurrentDpi(inner, 4);
+  });
   EXPECT_TRUE(verdict);
   EXPECT_EQ(Read(settings_.folders.ConfigIni()), mine);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "profiles/profile_files.h"
+#include "support/temp_folder.h"
 #include "support/tool_run.h"
 
 namespace qv {
@@ -17,14 +18,7 @@ using CtlRun = test::ToolRun;
 
 class CtlDevice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ctl_device_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "data");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void SetUp() override { std::filesystem::create_directories(root_ / "data"); }
 
   CtlRun Run(const std::string& args) const {
     return test::RunTool("QV217R_DATA_DIR='" + (root_ / "data").string() +
@@ -33,7 +27,8 @@ class CtlDevice : public ::testing::Test {
                          root_ / "stderr");
   }
   static std::string Read(const std::filesystem::path& path) { return test::ReadWholeFile(path); }
-  std::filesystem::path root_;
+  test::TempFolder folder_{"ctl_device_test"};
+  const std::filesystem::path root_ = folder_.Path();
 };
 
 TEST_F(CtlDevice, plan_of_a_fresh_slot_prints_the_default_download) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "profiles/profile_files.h"
+#include "support/temp_folder.h"
 #include "support/tool_run.h"
 
 namespace qv {
@@ -21,16 +22,12 @@ class CtlPointer : public ::testing::Test {
     if (backend == nullptr || std::string(backend) != "keyfile") {
       GTEST_SKIP() << "needs desktop_session.sh (GSETTINGS_BACKEND=keyfile, a private bus)";
     }
-    root_ = std::filesystem::temp_directory_path() / ("ctl_pointer_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root_ / "settings" / "config");
     ProfileRecord fast = DefaultProfile(0);
     fast.SetPointerSpeed(20);
     fast.SetEnhancePrecision(1);
     fast.SetDoubleClickTime(830);
     ASSERT_TRUE(WriteProfileFile(root_ / "settings" / "config" / "Default1.pro", fast));
-  }
-  void TearDown() override {
-    if (!root_.empty()) std::filesystem::remove_all(root_);
   }
 
   test::ToolRun Ctl(const std::string& args) {
@@ -40,7 +37,8 @@ class CtlPointer : public ::testing::Test {
                          root_ / "stderr");
   }
 
-  std::filesystem::path root_;
+  test::TempFolder folder_{"ctl_pointer_test"};
+  const std::filesystem::path root_ = folder_.Path();
 };
 
 TEST_F(CtlPointer, apply_setsTheDesktop_unlessNoPointer) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "profiles/profile_record.h"
+#include "support/temp_folder.h"
 #include "support/tool_run.h"
 
 namespace qv {
@@ -21,15 +22,10 @@ using CtlRun = test::ToolRun;
 class Ctl : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ctl_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
     data_ = root_ / "data";
     settings_ = root_ / "settings";
     std::filesystem::create_directories(data_);
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   // The tool with an empty data folder unless the test puts files there.
   CtlRun RunCtl(const std::string& args) {
@@ -46,7 +42,8 @@ class Ctl : public ::testing::Test {
     return std::string(r.Bytes().begin(), r.Bytes().end());
   }
 
-  std::filesystem::path root_;
+  test::TempFolder folder_{"ctl_test"};
+  const std::filesystem::path root_ = folder_.Path();
   std::filesystem::path data_;
   std::filesystem::path settings_;
 };

@@ -129,7 +129,7 @@ TEST_F(Channel, dpi_level_report_is_recorded_and_updates_the_active_profile) {
       {"active slot outside the table", -1, false, 9, 9, 2, 2, true, 1, false},
   };
   for (const auto& c : cases) {
-    ResetProfiles(profiles, -1);
+    ResetProfiles(profiles, kAllSlots);
     lastDpi = c.lastBefore;
     busy = c.busy;
     active = c.active;

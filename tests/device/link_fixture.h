@@ -31,7 +31,7 @@ class LinkFixture : public ::testing::Test {
   static constexpr std::uint16_t kVid = 0x25A7;
   static constexpr std::uint16_t kPid = 0xFA70;
 
-  LinkFixture() { ResetProfiles(profiles, -1); }
+  LinkFixture() { ResetProfiles(profiles, kAllSlots); }
 
   static SimReceiverOptions Options(std::uint16_t vid = kVid, std::uint16_t pid = kPid) {
     SimReceiverOptions options;

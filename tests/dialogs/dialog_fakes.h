@@ -9,7 +9,7 @@
 
 #include "platform/key_names.h"
 #include "platform/keyboard_source.h"
-#include "platform/native_edit.h"
+#include "support/fake_native_edit.h"
 
 namespace qv::test {
 
@@ -39,57 +39,6 @@ class FakeKeyboardSource final : public KeyboardSource {
   bool installed = false;
   bool failInstall = false;
   int installs = 0;
-};
-
-class FakeEdit final : public NativeEdit {
- public:
-  void SetGeometry(const PixelRect& r) override { rect = r; }
-  PixelRect Geometry() const override { return rect; }
-  void SetText(const std::string& t) override {
-    text = t;
-    if (changed) changed();
-  }
-  std::string Text() const override { return text; }
-  void SetMaxLength(int units) override { maxLength = units; }
-  void SetReadOnly(bool r) override { readOnly = r; }
-  void SetCentered(bool c) override { centered = c; }
-  void SetFont(const std::string& f, int size) override {
-    face = f;
-    sizePt = size;
-  }
-  int FontHeight() const override { return 2 * sizePt; }
-  void SetColors(std::uint32_t, std::uint32_t) override {}
-  void SetVisible(bool v) override {
-    visible = v;
-    if (!v) focused = false;
-  }
-  bool Visible() const override { return visible; }
-  void BringToFront() override {}
-  void Focus(bool) override { focused = visible; }
-  bool HasFocus() const override { return focused; }
-  void SetChangeHandler(std::function<void()> h) override { changed = std::move(h); }
-  void SetCharacterFilter(std::function<bool(char32_t)> f) override { filter = std::move(f); }
-
-  // Typing as the platform's edit does it: filtered characters never arrive.
-  void Type(const std::string& typed) {
-    for (char ch : typed) {
-      if (readOnly || (filter && !filter(static_cast<unsigned char>(ch)))) continue;
-      if (maxLength > 0 && static_cast<int>(text.size()) >= maxLength) continue;
-      SetText(text + ch);
-    }
-  }
-
-  PixelRect rect;
-  std::string text;
-  std::string face;
-  int sizePt = 8;
-  int maxLength = 0;
-  bool readOnly = false;
-  bool centered = false;
-  bool visible = false;
-  bool focused = false;
-  std::function<void()> changed;
-  std::function<bool(char32_t)> filter;
 };
 
 // A layout that calls a few keys by other names, and counts how often it was read again.

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/fake_native_edit.h"
-#include "shell/app_fakes.h"
+#include "support/fake_app_ports.h"
+#include "support/fake_native_edit.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {

@@ -74,7 +74,7 @@ class SetupWindowTest : public ::testing::Test {
     (void)keyboard.Send(scan, flags);
     (void)keyboard.Send(scan, flags | kUp);
   }
-  void Retype(FakeEdit& edit, const std::string& text) {
+  void Retype(FakeNativeEdit& edit, const std::string& text) {
     edit.text.clear();
     edit.Type(text);
   }
@@ -83,7 +83,7 @@ class SetupWindowTest : public ::testing::Test {
   }
 
   FakeFormWindow window;
-  FakeEdit speed, repeat, keyEdit;
+  FakeNativeEdit speed, repeat, keyEdit;
   FakePopupMenu list;
   FakeKeyboardSource keyboard;
   FakeLayout layout;

@@ -131,9 +131,6 @@ bool Child::WaitForErr(const std::string& text) const {
 }
 
 bool Bench::Start(const std::vector<std::string>& options, std::string& error) {
-  dir_ = std::filesystem::temp_directory_path() /
-         ("qv-e2e-" + std::to_string(::getpid()) + "-" +
-          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(dir_ / "config");
   std::vector<std::string> argv = {QV_VIRTUAL_RECEIVER, "--base", dir_.string()};
   argv.insert(argv.end(), options.begin(), options.end());
@@ -158,8 +155,6 @@ Bench::~Bench() {
     (void)Send("quit");
     (void)receiver_->Wait(std::chrono::seconds(5));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 std::string Bench::Send(const std::string& command) const {

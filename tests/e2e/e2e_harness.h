@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace qv::e2e {
 
 // Why these tests cannot run here, or empty when they can: they mount FUSE file systems.
@@ -73,8 +75,9 @@ class Bench {
   [[nodiscard]] const std::filesystem::path& Dir() const { return dir_; }
 
  private:
-  std::filesystem::path dir_;
-  std::optional<Child> receiver_;
+  test::TempFolder folder_{"qv-e2e"};
+  const std::filesystem::path dir_ = folder_.Path();
+  std::optional<Child> receiver_;  // ended before its folder goes
 };
 
 }  // namespace qv::e2e

@@ -8,7 +8,7 @@
 #include "pages/button_assignment.h"
 #include "pages/main_page_content.h"
 #include "pages/sensitivity_page.h"
-#include "shell/app_fakes.h"
+#include "support/fake_app_ports.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {
@@ -29,6 +29,7 @@ class RecordingWindow final : public MainWindowCommands {
       const std::u16string&, const std::u16string&) override {
     return std::nullopt;
   }
+  void ReportFileFailure(const FileFailure&) override {}
   std::vector<int> messages;
   int downloads = 0;
 };

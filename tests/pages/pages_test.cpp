@@ -5,12 +5,13 @@
 #include <fstream>
 #include <random>
 
+#include "base/utf16.h"
 #include "pages/dispatcher.h"
 #include "pages/main_page_content.h"
 #include "pages/main_pages.h"
 #include "profiles/action_templates.h"
-#include "shell/app_fakes.h"
-#include "base/utf16.h"
+#include "skin/skin_fakes.h"
+#include "support/fake_app_ports.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {
@@ -60,6 +61,9 @@ class RecordingCommands final : public MainWindowCommands {
     dialogGot = {name, path};
     return dialogResult;
   }
+  void ReportFileFailure(const FileFailure& failure) override {
+    calls.push_back("failed " + failure.file.string() + ": " + failure.reason);
+  }
 
   std::vector<std::string> calls;
   PixelRect languageRect;
@@ -78,7 +82,7 @@ class PagesTest : public ::testing::Test {
     WriteSkin(folder, "skin_main_control.ini", {"Btn1", "BtnExt1", "Btn2", "BtnExt2"}, "b.bmp");
     WriteSkin(folder, "skin_sensitivity.ini", {"Mode1", "DPI1"}, "s.bmp");
     WriteSkin(folder, "skin_help_control.ini", {"Online", "WWW", "Firmware Version"}, "h.bmp");
-    (void)profiles.Load(-1);
+    (void)profiles.Load(kAllSlots);
   }
 
   bool Build(int deviceType = 0) {
@@ -300,6 +304,14 @@ TEST_F(PagesTest, save_exportsTheCurrentSlotToTheChosenFile) {
   const ProfileFileRead read = ReadProfileFile(out);
   ASSERT_EQ(read.status, ProfileFileStatus::Valid);
   EXPECT_EQ(read.record->Action(0).TextId(), 37);
+  EXPECT_TRUE(commands.calls.empty());
+
+  const std::filesystem::path nowhere = folder.Path() / "missing" / "out.pro";
+  dialogs.saveResult = nowhere.string();
+  ClickMain("Save");
+  EXPECT_EQ(commands.calls,
+            std::vector<std::string>{"failed " + nowhere.string() + ": No such file or directory"});
+  EXPECT_EQ(profiles.Table()[4].Action(0).TextId(), 37);
 }
 
 TEST_F(PagesTest, createAndEdit_replaceNameAndPathOfTheCurrentSlotOnConfirmation) {

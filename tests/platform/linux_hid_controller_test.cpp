@@ -15,6 +15,7 @@
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform/sim/sim_hid_controller.h"
+#include "support/temp_folder.h"
 
 namespace qv::linux_hid {
 namespace {
@@ -81,17 +82,12 @@ bool IsCommandInterface(HidDevice& device) {
 class LinuxHidControllerTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qv-hid-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     node_ = (dir_ / "hidraw0").string();
     ASSERT_EQ(::mkfifo(node_.c_str(), 0600), 0);
   }
   void TearDown() override {
     if (feed_ >= 0) ::close(feed_);
     controller_.reset();
-    std::filesystem::remove_all(dir_);
   }
 
   void Start(std::vector<NodeEvent> present, LinuxHidOptions options = {}) {
@@ -147,7 +143,8 @@ class LinuxHidControllerTest : public testing::Test {
   }
 
   PollEventLoop loop_;
-  std::filesystem::path dir_;
+  test::TempFolder folder_{"qv-hid"};
+  const std::filesystem::path dir_ = folder_.Path();
   std::string node_;
   int feed_ = -1;
   Recorder recorder_;

@@ -14,6 +14,7 @@
 #include "platform/linux/node_source.h"
 #include "platform/linux/release_number.h"
 #include "platform/linux/udev_node_source.h"
+#include "support/temp_folder.h"
 
 namespace qv::linux_hid {
 namespace {
@@ -37,9 +38,7 @@ TEST(LinuxNodeFacts, parse_release_number_accepts_sysfs_form_only) {
 }
 
 TEST(LinuxNodeFacts, read_release_number_file_reads_sidecar_and_rejects_missing_or_long) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("qv-release-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempFolder dir("qv-release");
   const std::string node = (dir / "hidraw0").string();
   EXPECT_EQ(ReleaseSidecarPath(node), node + ".version");
   EXPECT_EQ(ReadReleaseNumberFile(ReleaseSidecarPath(node)), std::nullopt);
@@ -47,7 +46,6 @@ TEST(LinuxNodeFacts, read_release_number_file_reads_sidecar_and_rejects_missing_
   EXPECT_EQ(ReadReleaseNumberFile(ReleaseSidecarPath(node)), 0x0210);
   std::ofstream(ReleaseSidecarPath(node)) << std::string(64, '0');
   EXPECT_EQ(ReadReleaseNumberFile(ReleaseSidecarPath(node)), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LinuxNodeFacts, parse_hid_id_reads_vendor_and_product) {

@@ -96,9 +96,19 @@ TEST(QtImageView, delivers_press_move_and_release_in_picture_coordinates) {
 TEST(QtImageView, may_outlive_its_window) {
   auto window = std::make_unique<QtTopLevelWindow>();
   auto view = window->CreateImageView();
-  window.reset();  // takes the view's widget with it
-  view.reset();    // must not free it again
-  SUCCEED();
+  const QPointer<QWidget> surface = static_cast<QtImageView*>(view.get())->Widget();
+  ASSERT_FALSE(surface.isNull());
+  window.reset();
+  EXPECT_TRUE(surface.isNull()) << "the window takes the view's widget with it";
+  EXPECT_EQ(static_cast<QtImageView*>(view.get())->Widget(), nullptr);
+  view.reset();  // must not free it again
+
+  // The other way round the view takes its widget out of the window.
+  QtTopLevelWindow kept;
+  auto shortLived = kept.CreateImageView();
+  const QPointer<QWidget> removed = static_cast<QtImageView*>(shortLived.get())->Widget();
+  shortLived.reset();
+  EXPECT_TRUE(removed.isNull());
 }
 
 TEST(QtImageView, is_under_the_cursor_only_where_it_shows) {

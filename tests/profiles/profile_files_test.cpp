@@ -1,4 +1,5 @@
 #include "profiles/profile_files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,9 @@ namespace {
 class ProfileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("profile_files_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
     settings_.folders.data = root_ / "data";
     settings_.folders.settings = root_ / "settings";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   static std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -56,13 +52,14 @@ class ProfileFiles : public ::testing::Test {
     for (int s = 0; s < kProfileCount; ++s) Write(store.ProfileFilePath(s), Image(Custom(s)));
   }
 
-  std::filesystem::path root_;
+  test::TempFolder folder_{"profile_files_test"};
+  const std::filesystem::path root_ = folder_.Path();
   Settings settings_;
 };
 
 TEST_F(ProfileFiles, load_emptyFolderWritesFiveDefaultFiles) {
   ProfileStore store(settings_);
-  ASSERT_TRUE(store.Load(-1).Ok());
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
   for (int s = 0; s < kProfileCount; ++s) {
     EXPECT_EQ(store.ProfileFilePath(s).filename(), "Default" + std::to_string(s + 1) + ".pro");
     EXPECT_EQ(Read(store.ProfileFilePath(s)), Image(DefaultProfile(s))) << s;
@@ -102,7 +99,7 @@ TEST_F(ProfileFiles, load_repairsOnlyTheDamagedSlot) {
     } else {
       std::filesystem::remove(damaged);
     }
-    ASSERT_TRUE(store.Load(-1).Ok());
+    ASSERT_TRUE(store.Load(kAllSlots).Ok());
     for (int s = 0; s < kProfileCount; ++s) {
       const ProfileRecord expected = s == 2 ? DefaultProfile(2) : Custom(s);
       EXPECT_EQ(store.Table()[s], expected) << s;
@@ -137,9 +134,9 @@ TEST_F(ProfileFiles, load_linkInProfileFolderIsReplacedNotWrittenThrough) {
     std::filesystem::remove(link);
     std::filesystem::create_symlink(target, link);
 
-    ASSERT_TRUE(store.Load(-1).Ok());
+    ASSERT_TRUE(store.Load(kAllSlots).Ok());
     EXPECT_EQ(store.Table()[2], c.targetValid ? Custom(2) : DefaultProfile(2));
-    ASSERT_TRUE(store.Save(-1));
+    ASSERT_TRUE(store.Save(kAllSlots));
     EXPECT_FALSE(std::filesystem::is_symlink(link));
     EXPECT_EQ(Read(link), Image(store.Table()[2]));
     if (c.target.empty()) {
@@ -156,14 +153,14 @@ TEST_F(ProfileFiles, load_unreadableFileIsLeftAlone) {
   ProfileStore store(settings_);
   WriteCustomFiles(store);
   const auto locked = store.ProfileFilePath(2);
-  const bool verdict = test::WithUnreadableFile(settings_.folders.settings, locked, [&] {
+  const bool verdict = test::WithUnreadableFile(root_, locked, [&] {
     ProfileStore inner(settings_);
-    if (!inner.Load(-1).Ok()) return false;
+    if (!inner.Load(kAllSlots).Ok()) return false;
     if (inner.LoadedStatus(2) != ProfileFileStatus::Unreadable) return false;
     if (inner.LoadedStatus(1) != ProfileFileStatus::Valid) return false;
     if (!(inner.Table()[2] == DefaultProfile(2)) || !(inner.Table()[1] == Custom(1))) return false;
     inner.Table()[1].SetName(u"Applied");
-    return inner.Save(-1);
+    return inner.Save(kAllSlots).Ok();
   });
   EXPECT_TRUE(verdict);
   EXPECT_EQ(Read(locked), Image(Custom(2)));
@@ -185,7 +182,7 @@ TEST_F(ProfileFiles, load_appliesReportedLevelToActiveProfile) {
     stored.SetSelectedLevel(8);
     std::filesystem::create_directories(settings_.folders.ProfileFolder());
     ASSERT_TRUE(WriteProfileFile(store.ProfileFilePath(3), stored));
-    ASSERT_TRUE(store.Load(-1).Ok());
+    ASSERT_TRUE(store.Load(kAllSlots).Ok());
     EXPECT_EQ(store.CurrentProfile(), 3);
     EXPECT_EQ(store.Table()[3].SelectedLevel(), c.expectedLevel);
     EXPECT_EQ(store.Table()[0].SelectedLevel(), 1) << "only the active profile changes";
@@ -195,7 +192,7 @@ TEST_F(ProfileFiles, load_appliesReportedLevelToActiveProfile) {
 TEST_F(ProfileFiles, load_invalidDpiValueIsReportedAfterLoading) {
   Write(settings_.folders.CurrentDpiIni(), "[Setting]\nDPI=two\n");
   ProfileStore store(settings_);
-  const SettingsResult result = store.Load(-1);
+  const SettingsResult result = store.Load(kAllSlots);
   ASSERT_FALSE(result.Ok());
   EXPECT_EQ(result.Error().key, "DPI");
   EXPECT_EQ(result.Error().value, "two");
@@ -212,7 +209,7 @@ TEST_F(ProfileFiles, load_slotAboveFourDoesNothing) {
 
 TEST_F(ProfileFiles, save_storesChecksumAndWritesOnlyItsSlot) {
   ProfileStore store(settings_);
-  ASSERT_TRUE(store.Load(-1).Ok());
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
   store.Table()[1].SetName(u"Edited");
   store.Table()[2].SetName(u"Unsaved");
   ASSERT_TRUE(store.Save(1));
@@ -224,18 +221,18 @@ TEST_F(ProfileFiles, save_storesChecksumAndWritesOnlyItsSlot) {
 TEST_F(ProfileFiles, save_unwritableFolderFailsWithoutDamage) {
   Write(settings_.folders.ProfileFolder(), "not a folder");
   ProfileStore store(settings_);
-  EXPECT_FALSE(store.Save(-1));
+  EXPECT_FALSE(store.Save(kAllSlots));
   EXPECT_EQ(Read(settings_.folders.ProfileFolder()), "not a folder");
 }
 
 TEST_F(ProfileFiles, busy_isRestoredToWhatEachOperationFound) {
   ProfileStore store(settings_);
   EXPECT_FALSE(store.Busy());
-  ASSERT_TRUE(store.Load(-1).Ok());
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
   EXPECT_FALSE(store.Busy());
   {
     ProfileStore::BusyScope download(store);
-    ASSERT_TRUE(store.Save(-1));
+    ASSERT_TRUE(store.Save(kAllSlots));
     store.Reset(0);
     EXPECT_TRUE(store.Busy()) << "a nested save must not clear the outer flag";
   }
@@ -244,7 +241,7 @@ TEST_F(ProfileFiles, busy_isRestoredToWhatEachOperationFound) {
 
 TEST_F(ProfileFiles, exportImport_roundTripIsUnchanged) {
   ProfileStore store(settings_);
-  ASSERT_TRUE(store.Load(-1).Ok());
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
   store.SetCurrentProfile(1);
   ProfileRecord& r = store.Current();
   r.SetName(u"Shooter \u00e9\u4e2d");
@@ -281,7 +278,7 @@ TEST_F(ProfileFiles, import_invalidFileChangesNothing) {
       {"bad checksum", badSum, ProfileFileStatus::BadChecksum},
   };
   ProfileStore store(settings_);
-  ASSERT_TRUE(store.Load(-1).Ok());
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
   const ProfileTable before = store.Table();
   for (const Case& c : cases) {
     const auto file = root_ / "import.pro";

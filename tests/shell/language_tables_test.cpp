@@ -1,4 +1,5 @@
 #include "shell/language_tables.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,10 @@ UiLanguage LanguageWith(std::uint16_t systemLanguageId, int languageIndex) {
 class LangFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("qv-lang-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     std::filesystem::copy_file(kLangFolder / "eng.txt", folder_ / "eng.txt");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  test::TempFolder temp_{"qv-lang"};
+  const std::filesystem::path folder_ = temp_.Path();
 };
 
 // --- The shipped data files ---

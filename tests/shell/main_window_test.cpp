@@ -6,20 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "base/utf16.h"
-#include "dialogs/fake_native_edit.h"
 #include "dialogs/profile_dialog.h"
 #include "pages/main_pages.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "profiles/action_templates.h"
 #include "profiles/pointer_settings.h"
-#include "shell/app_fakes.h"
 #include "shell/main_window.h"
 #include "skin/skin_message.h"
+#include "support/fake_app_ports.h"
+#include "support/fake_native_edit.h"
 #include "support/fake_pointer_backend.h"
+#include "support/temp_folder.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {
@@ -51,9 +51,6 @@ void Click(TSkin& skin, std::string_view name, FakeCursor& cursor) {
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
-    settingsDir = std::filesystem::temp_directory_path() /
-                  ("qv-main-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(settingsDir);
     settings.folders.data = QV_TEST_DATA_DIR;
     settings.folders.settings = settingsDir;
     EXPECT_TRUE(LoadSettings(settings).Ok());
@@ -62,8 +59,6 @@ class MainWindowTest : public ::testing::Test {
   ~MainWindowTest() override {
     hint.reset();
     form.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(settingsDir, ec);
   }
 
   void Start(const std::vector<std::string>& args = {}, bool plugged = true) {
@@ -100,7 +95,8 @@ class MainWindowTest : public ::testing::Test {
   std::string ShownTrayPicture() const { return tray.PathOf(tray.shown); }
   bool ConfigEnabled() { return trayMenu.entries[form->TrayMenu().Find("Config")->id].enabled; }
 
-  std::filesystem::path settingsDir;
+  TempFolder folder{"qv-main"};
+  const std::filesystem::path settingsDir = folder.Path();
   Settings settings;
   UiLanguage language;
   ProfileStore profiles{settings};
@@ -309,6 +305,37 @@ TEST_F(MainWindowTest, pointerSettings_followTheReceiverAtStartAndEachApply) {
   ClickMain("BUTTON_APPLY");
   Settle();
   EXPECT_EQ(desktop.sets, (std::vector<std::string>{"speed 20"}));
+}
+
+// A folder where a profile file belongs cannot be replaced by anyone, root included, and an
+// export into a missing folder cannot be made: both are told in the message box, naming the
+// file and the reason, and the edited profile stays in memory.
+TEST_F(MainWindowTest, fileFailures_showTheFileAndReasonAndKeepTheEdit) {
+  Start();
+  std::vector<std::string> shown;
+  hintWindow.onModal = [&] {
+    shown.push_back(Utf16ToUtf8(hint->MessageSkin()->FindButton("Message")->Text));
+  };
+  ClickMain("Profile2");
+  profiles.Table()[1].SetAction(0, FindActionTemplate("Copy")->block);
+  const std::filesystem::path blocked = profiles.ProfileFilePath(1);
+  std::filesystem::remove(blocked);
+  std::filesystem::create_directory(blocked);
+  std::filesystem::remove(profiles.ProfileFilePath(0));
+
+  ClickMain("BUTTON_APPLY");
+  Settle();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], blocked.string() + "\nIs a directory");
+  EXPECT_EQ(profiles.Table()[1].Action(0).TextId(), 36);
+  EXPECT_EQ(std::filesystem::file_size(profiles.ProfileFilePath(0)), 1811u) << "the rest is saved";
+
+  const std::filesystem::path nowhere = settingsDir / "missing" / "mine.pro";
+  dialogs.saveResult = nowhere.string();
+  ClickMain("Save");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], nowhere.string() + "\nNo such file or directory");
+  EXPECT_EQ(profiles.Table()[1].Action(0).TextId(), 36);
 }
 
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/app_fakes.h"
 #include "shell/startup.h"
+#include "support/fake_app_ports.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {

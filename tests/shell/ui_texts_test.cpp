@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/app_fakes.h"
 #include "shell/tray_state.h"
 #include "shell/ui_texts.h"
+#include "support/fake_app_ports.h"
 
 namespace qv::test {
 namespace {

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,9 +25,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 TEST(SkinGenerator, descriptionFiles_matchTheCommittedSkin) {
-  const fs::path out =
-      fs::temp_directory_path() / ("qv217r-skin-gen-" + std::to_string(::getpid()));
-  fs::remove_all(out);
+  const qv::test::TempFolder folder("qv217r-skin-gen");
+  const fs::path& out = folder.Path();
   const std::string command = std::string("\"") + QV217R_SKIN_GEN + "\" \"" + out.string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
@@ -38,7 +39,6 @@ TEST(SkinGenerator, descriptionFiles_matchTheCommittedSkin) {
         << entry.path().filename() << " differs: run scripts/gen-skin";
   }
   EXPECT_EQ(compared, 10);
-  fs::remove_all(out);
 }
 
 }  // namespace

@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+#include "support/event_loop_contract.h"
 
 namespace qv::test {
 namespace {
+
+struct VirtualLoop {
+  static std::unique_ptr<EventLoop> Make() { return std::make_unique<VirtualClock>(); }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Virtual, EventLoopContract, VirtualLoop);
+// Waking from another thread and sleeping while idle are for loops in real time only.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealTimeEventLoopContract);
+
+// Beyond the contract, virtual time is exact and knows when nothing is left to happen.
 
 TEST(VirtualClock, wait_timeout_fires_at_exact_deadline) {
   VirtualClock clock;
@@ -50,19 +63,6 @@ TEST(VirtualClock, wait_gives_up_when_nothing_can_happen) {
   EXPECT_TRUE(clock.WaitUntil([&] { return posted; }));
   clock.Terminate();
   EXPECT_FALSE(clock.WaitUntil([] { return false; }));
-}
-
-TEST(VirtualClock, destroyed_timer_never_fires) {
-  VirtualClock clock;
-  int fired = 0;
-  {
-    auto timer = clock.CreateTimer();
-    timer->SetInterval(10);
-    timer->SetHandler([&] { ++fired; });
-    timer->Start();
-  }
-  clock.Advance(100);
-  EXPECT_EQ(fired, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -68,6 +69,10 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+FileWriteResult Failed(const std::filesystem::path& path, int error) {
+  return FileWriteResult(FileFailure{path, std::generic_category().message(error)});
+}
+
 std::filesystem::path FileBehindLinks(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_symlink(path, ec)) return path;
@@ -105,23 +110,26 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
   return removed;
 }
 
-bool ReplaceFileContent(const std::filesystem::path& requested, std::string_view bytes,
-                        LinkRule rule) {
+FileWriteResult ReplaceFileContent(const std::filesystem::path& requested, std::string_view bytes,
+                                   LinkRule rule) {
   const std::filesystem::path path =
       rule == LinkRule::FollowLink ? FileBehindLinks(requested) : requested;
   (void)RemoveStaleTemporaries(path.parent_path());
   const std::filesystem::path tmp = TemporaryBeside(path);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(requested, errno);
   KeepModeAndOwner(fd, path);
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!(written && closed) || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  // The first error is the one to tell; the clean-up may overwrite errno.
+  int error = 0;
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
     ::unlink(tmp.c_str());
-    return false;
+    return Failed(requested, error);
   }
   SyncFolder(path.parent_path());
-  return true;
+  return {};
 }
 
 }  // namespace qv

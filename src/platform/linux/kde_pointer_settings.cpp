@@ -76,7 +76,7 @@ class KdeConfig {
     if (!changed) return false;
     std::error_code ec;
     std::filesystem::create_directories(path_.parent_path(), ec);
-    return ReplaceFileContent(path_, *changed);
+    return ReplaceFileContent(path_, *changed).Ok();
   }
 
  private:

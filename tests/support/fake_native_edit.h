@@ -1,5 +1,5 @@
 #pragma once
-// A NativeEdit that keeps what it was told, for the dialogs' tests.
+// A NativeEdit that keeps what it was told, for the tests of the windows that carry edits.
 
 #include <string>
 
@@ -28,15 +28,29 @@ class FakeNativeEdit final : public NativeEdit {
     textColour = t;
     backColour = b;
   }
-  void SetVisible(bool v) override { visible = v; }
+  void SetVisible(bool v) override {
+    visible = v;
+    if (!v) focused = false;
+  }
   bool Visible() const override { return visible; }
   void BringToFront() override {}
+  // A hidden edit cannot take the focus, as on the platform.
   void Focus(bool all) override {
-    focused = true;
-    selectAll = all;
+    focused = visible;
+    selectAll = visible && all;
   }
   bool HasFocus() const override { return focused; }
   void SetChangeHandler(std::function<void()> h) override { changed = std::move(h); }
+  void SetCharacterFilter(std::function<bool(char32_t)> f) override { filter = std::move(f); }
+
+  // Typing as the platform's edit does it: filtered characters never arrive.
+  void Type(const std::string& typed) {
+    for (char ch : typed) {
+      if (readOnly || (filter && !filter(static_cast<unsigned char>(ch)))) continue;
+      if (maxLength > 0 && static_cast<int>(text.size()) >= maxLength) continue;
+      SetText(text + ch);
+    }
+  }
 
   PixelRect rect;
   std::string text;
@@ -51,6 +65,7 @@ class FakeNativeEdit final : public NativeEdit {
   bool focused = false;
   bool selectAll = false;
   std::function<void()> changed;
+  std::function<bool(char32_t)> filter;
 };
 
 }  // namespace qv::test
