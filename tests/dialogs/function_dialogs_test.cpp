@@ -8,23 +8,17 @@
 
 #include "base/utf16.h"
 #include "keys/key_identify.h"
+#include "support/action_events.h"
 
 namespace qv {
 namespace {
 
-using Events = std::vector<std::pair<int, bool>>;  // KeyIndex, press
+using Events = test::ActionEvents;
+using test::EventsOf;
 
 constexpr KeyIndex kA = 1;
 constexpr KeyIndex kB = 2;
 constexpr KeyIndex kF5 = 73;
-
-Events EventsOf(const ButtonAction& action) {
-  const ActionBlock block = action.Action();
-  Events events;
-  for (int i = 0; i < block.UsedEventCount(); ++i)
-    events.emplace_back(block.Event(i), block.IsPress(i));
-  return events;
-}
 
 // A record as the button assignment hands it over: the function's template with leftovers of
 // an earlier function in the events, which a new list of events must not keep.

@@ -7,23 +7,11 @@
 
 #include "support/fake_app_ports.h"
 #include "support/fake_native_edit.h"
+#include "support/skin_click.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {
 namespace {
-
-void Click(TSkin& skin, std::string_view name, FakeCursor& cursor) {
-  const TSkinButton* control = skin.FindButton(name);
-  ASSERT_NE(control, nullptr) << name;
-  const int x = (control->MainPart.rect.left + control->MainPart.rect.right) / 2;
-  const int y = (control->MainPart.rect.top + control->MainPart.rect.bottom) / 2;
-  auto& view = static_cast<FakeImageView&>(skin.SkinImage());
-  view.mouse(ImageMouseEvent::Move, x, y);
-  cursor.down = true;
-  view.mouse(ImageMouseEvent::Down, x, y);
-  cursor.down = false;
-  view.mouse(ImageMouseEvent::Up, x, y);
-}
 
 class ProfileDialogTest : public ::testing::Test {
  protected:
@@ -44,7 +32,7 @@ class ProfileDialogTest : public ::testing::Test {
     window.onModal = [&] {
       ASSERT_NE(dialog.DialogSkin(), nullptr);
       if (before) before();
-      if (!control.empty()) Click(*dialog.DialogSkin(), control, cursor);
+      if (!control.empty()) ClickControl(*dialog.DialogSkin(), control, cursor);
     };
     return RunProfileDialog(dialog, name, path);
   }
@@ -105,8 +93,9 @@ TEST_F(ProfileDialogTest, controls_okConfirmsCancelAndExitDoNot) {
 
 TEST_F(ProfileDialogTest, browser_startsAtThePathOffersProgramsAndFillsThePath) {
   files.openResult = "/opt/games/quake.exe";
-  const auto result = RunAndClick(u"Quake", u"/opt/games/old.exe", "OK",
-                                  [this] { Click(*dialog.DialogSkin(), "browser1", cursor); });
+  const auto result = RunAndClick(u"Quake", u"/opt/games/old.exe", "OK", [this] {
+    ClickControl(*dialog.DialogSkin(), "browser1", cursor);
+  });
   ASSERT_EQ(files.opened.size(), 1u);
   EXPECT_EQ(files.opened[0].initialFile, "/opt/games/old.exe");
   EXPECT_TRUE(files.opened[0].executablesInFirstFilter);
@@ -116,7 +105,7 @@ TEST_F(ProfileDialogTest, browser_startsAtThePathOffersProgramsAndFillsThePath) 
 
   files.openResult.reset();
   const auto kept = RunAndClick(u"Quake", u"/opt/games/old.exe", "OK",
-                                [this] { Click(*dialog.DialogSkin(), "browser1", cursor); });
+                                [this] { ClickControl(*dialog.DialogSkin(), "browser1", cursor); });
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->second, u"/opt/games/old.exe");
 }

@@ -10,6 +10,8 @@
 #include "dialogs/dialog_fakes.h"
 #include "keys/key_identify.h"
 #include "shell/app_fakes.h"
+#include "support/action_events.h"
+#include "support/skin_click.h"
 
 namespace qv {
 namespace {
@@ -35,14 +37,6 @@ std::string UiText(int id) {
   }
 }
 
-std::vector<std::pair<int, bool>> EventsOf(const ButtonAction& action) {
-  const ActionBlock block = action.Action();
-  std::vector<std::pair<int, bool>> events;
-  for (int i = 0; i < block.UsedEventCount(); ++i)
-    events.emplace_back(block.Event(i), block.IsPress(i));
-  return events;
-}
-
 ButtonAction Template(ActionKind kind) {
   ButtonAction action;
   ActionBlock block;
@@ -59,16 +53,7 @@ class SetupWindowTest : public ::testing::Test {
   void Click(std::string_view name) {
     TSkin* skin = setup.SetupSkin();
     ASSERT_NE(skin, nullptr);
-    const TSkinButton* control = skin->FindButton(name);
-    ASSERT_NE(control, nullptr) << name;
-    const int x = (control->MainPart.rect.left + control->MainPart.rect.right) / 2;
-    const int y = (control->MainPart.rect.top + control->MainPart.rect.bottom) / 2;
-    auto& view = static_cast<FakeImageView&>(skin->SkinImage());
-    view.mouse(ImageMouseEvent::Move, x, y);
-    cursor.down = true;
-    view.mouse(ImageMouseEvent::Down, x, y);
-    cursor.down = false;
-    view.mouse(ImageMouseEvent::Up, x, y);
+    ClickControl(*skin, name, cursor);
   }
   void Press(std::uint32_t scan, std::uint32_t flags = 0) {
     (void)keyboard.Send(scan, flags);

@@ -7,13 +7,11 @@ app=$1
 skins=$2
 shot=${3:-}
 ctl=${4:-}
-for tool in Xvfb trayer xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+source "$(dirname "$0")/tray_desktop.sh"
+need_tools Xvfb trayer xdotool import
 
 work=$(mktemp -d)
 pids=()
-source "$(dirname "$0")/tray_desktop.sh"
 trap tray_desktop_cleanup EXIT
 
 fail() {

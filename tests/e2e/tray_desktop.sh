@@ -2,6 +2,14 @@
 # Source it; it keeps its processes in the caller's `pids` array and its logs in `$work`, and
 # its cleanup ends them and removes `$work`.
 
+# Exits the test as skipped (77) when one of the programs it needs is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+  done
+}
+
 # Waits up to $1 tenths of a second for the command to succeed.
 wait_for() {
   local tries=$1
@@ -44,4 +52,20 @@ start_tray_desktop() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   # The application under test must leave the tester's own desktop pointer settings alone.
   export QV217R_POINTER_BACKEND=none
+}
+
+# Drags from (X, Y) by (DX, DY) with the left button, in steps as a hand moves.
+drag_by() {
+  local fx=$1 fy=$2 dx=$3 dy=$4 step
+  xdotool mousemove "$fx" "$fy"
+  sleep 0.3
+  xdotool mousedown 1
+  # A hand holds the button a moment before it drags; the press must reach the program first.
+  sleep 0.5
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((fx + dx * step / 8)) $((fy + dy * step / 8))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
 }

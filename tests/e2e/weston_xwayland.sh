@@ -7,13 +7,11 @@ set -euo pipefail
 app=$1
 skins=$2
 shot=${3:-}
-for tool in Xvfb weston Xwayland xdotool import /usr/bin/convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+source "$(dirname "$0")/tray_desktop.sh"
+need_tools Xvfb weston Xwayland xdotool import /usr/bin/convert
 
 work=$(mktemp -d)
 pids=()
-source "$(dirname "$0")/tray_desktop.sh"
 trap tray_desktop_cleanup EXIT
 
 # The desktop's colour, as weston.ini spells it and as a screenshot shows it.
@@ -134,17 +132,7 @@ fx=$((x + 500))
 fy=$((y + 15))
 dx=120
 dy=80
-xdotool mousemove $fx $fy
-sleep 0.3
-xdotool mousedown 1
-# A hand holds the button a moment before it drags; the press must reach the program first.
-sleep 0.5
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove $((fx + dx * step / 8)) $((fy + dy * step / 8))
-  sleep 0.05
-done
-sleep 0.2
-xdotool mouseup 1
+drag_by $fx $fy $dx $dy
 sleep 0.5
 read -r nx ny <<<"$(window_at)"
 read -r nsx nsy <<<"$(shown_at)"

@@ -6,15 +6,13 @@ set -euo pipefail
 
 app=$1
 manager=$2
+source "$(dirname "$0")/tray_desktop.sh"
 tools=(Xvfb trayer xdotool)
 [[ $manager == openbox ]] && tools+=(openbox)
-for tool in "${tools[@]}"; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+need_tools "${tools[@]}"
 
 work=$(mktemp -d)
 pids=()
-source "$(dirname "$0")/tray_desktop.sh"
 trap tray_desktop_cleanup EXIT
 
 fail() {
@@ -46,17 +44,7 @@ fx=$((x + 500))
 fy=$((y + 15))
 dx=120
 dy=80
-xdotool mousemove $fx $fy
-sleep 0.3
-xdotool mousedown 1
-# A hand holds the button a moment before it drags; the press must reach the program first.
-sleep 0.5
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove $((fx + dx * step / 8)) $((fy + dy * step / 8))
-  sleep 0.05
-done
-sleep 0.2
-xdotool mouseup 1
+drag_by $fx $fy $dx $dy
 wait_for 20 bash -c "[[ \"\$(xdotool getwindowgeometry --shell $wid | grep -c '^X=$((x + dx))\$\|^Y=$((y + dy))\$')\" == 2 ]]" ||
   fail "the drag by ($dx,$dy) moved the window from $x,$y to $(position)"
 echo "ok: with window manager '$manager' a drag by a free area moves the window by its distance"

@@ -18,15 +18,7 @@
 namespace qv {
 namespace {
 
-bool WaitFor(QtEventLoop& loop, int ms, const std::function<bool()>& done) {
-  auto deadline = loop.CreateTimer();
-  bool expired = false;
-  deadline->SetInterval(ms);
-  deadline->SetHandler([&] { expired = true; });
-  deadline->Start();
-  (void)loop.WaitUntil([&] { return expired || done(); });
-  return done();
-}
+using test::WaitFor;
 
 std::optional<NativeKey> FromXKeycode(std::uint32_t keycode) {
   const auto key = ScanCodeFromXKeycode(keycode);

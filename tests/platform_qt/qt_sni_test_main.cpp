@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "desktop_processes.h"
 #include "qt_desktop_fixture.h"
 
 namespace {
@@ -82,43 +83,6 @@ class FakeWatcher final : public QDBusVirtualObject {
   _exit(ok ? app.exec() : 1);
 }
 
-pid_t Spawn(const char* program, char* const argv[]) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execvp(program, argv);
-    _exit(127);
-  }
-  return pid;
-}
-
-// Starts a program that writes one line to the descriptor it is given (for "FD" in its
-// arguments) once it is up; that line.
-std::string StartReporting(const char* program, std::vector<std::string> args, pid_t& pid) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  for (std::string& arg : args) {
-    if (const auto at = arg.find("FD"); at != std::string::npos) {
-      arg.replace(at, 2, std::to_string(pipeFds[1]));
-    }
-  }
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid = Spawn(program, argv.data());
-  close(pipeFds[1]);
-  std::string line;
-  char c = 0;
-  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
-  close(pipeFds[0]);
-  return line;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 namespace qv::test {
@@ -136,9 +100,9 @@ int main(int argc, char** argv) {
   std::string display;
   std::string address;
   if (tools) {
-    display = StartReporting(
-        "Xvfb", {"-displayfd", "FD", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, xvfb);
-    address = StartReporting("dbus-daemon", {"--session", "--nofork", "--print-address=FD"}, bus);
+    display = qv::test::StartXvfb(xvfb);
+    address = qv::test::StartReporting("dbus-daemon",
+                                       {"--session", "--nofork", "--print-address=FD"}, bus);
   }
   if (!display.empty() && !address.empty()) {
     setenv("DISPLAY", (":" + display).c_str(), 1);
@@ -163,8 +127,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     result = RUN_ALL_TESTS();
   }
-  Stop(watcher);
-  Stop(bus);
-  Stop(xvfb);
+  qv::test::Stop(watcher);
+  qv::test::Stop(bus);
+  qv::test::Stop(xvfb);
   return result;
 }

@@ -21,16 +21,7 @@ void Xdotool(const QStringList& args) {
   ASSERT_EQ(QProcess::execute("xdotool", args), 0);
 }
 
-// Processes events until done() holds or ms passed; whether it held.
-bool WaitFor(QtEventLoop& loop, int ms, const std::function<bool()>& done) {
-  auto deadline = loop.CreateTimer();
-  bool expired = false;
-  deadline->SetInterval(ms);
-  deadline->SetHandler([&] { expired = true; });
-  deadline->Start();
-  (void)loop.WaitUntil([&] { return expired || done(); });
-  return done();
-}
+using test::WaitFor;
 
 class QtTrayOnDesktopTest : public testing::Test {
  protected:

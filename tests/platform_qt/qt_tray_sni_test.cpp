@@ -19,15 +19,7 @@
 namespace qv {
 namespace {
 
-bool WaitFor(QtEventLoop& loop, int ms, const std::function<bool()>& done) {
-  auto deadline = loop.CreateTimer();
-  bool expired = false;
-  deadline->SetInterval(ms);
-  deadline->SetHandler([&] { expired = true; });
-  deadline->Start();
-  (void)loop.WaitUntil([&] { return expired || done(); });
-  return done();
-}
+using test::WaitFor;
 
 // The bus name under which the icon registered with the watcher, as a host learns it.
 QString ItemService() {

@@ -19,6 +19,7 @@
 #include "support/fake_app_ports.h"
 #include "support/fake_native_edit.h"
 #include "support/fake_pointer_backend.h"
+#include "support/skin_click.h"
 #include "support/temp_folder.h"
 #include "support/virtual_clock.h"
 
@@ -32,20 +33,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// A click as the image view reports it: move, press and release at the control's centre.
-void Click(TSkin& skin, std::string_view name, FakeCursor& cursor) {
-  const TSkinButton* control = skin.FindButton(name);
-  ASSERT_NE(control, nullptr) << name;
-  const int x = (control->MainPart.rect.left + control->MainPart.rect.right) / 2;
-  const int y = (control->MainPart.rect.top + control->MainPart.rect.bottom) / 2;
-  auto& view = static_cast<FakeImageView&>(skin.SkinImage());
-  view.mouse(ImageMouseEvent::Move, x, y);
-  cursor.down = true;
-  view.mouse(ImageMouseEvent::Down, x, y);
-  cursor.down = false;
-  view.mouse(ImageMouseEvent::Up, x, y);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -90,7 +77,7 @@ class MainWindowTest : public ::testing::Test {
   void Settle() { clock.Advance(20000); }
 
   TSkin& Main() { return *form->Pages().MainSkin(); }
-  void ClickMain(std::string_view name) { Click(Main(), name, cursor); }
+  void ClickMain(std::string_view name) { ClickControl(Main(), name, cursor); }
   std::string MainText(std::string_view name) { return Utf16ToUtf8(Main().FindButton(name)->Text); }
   std::string ShownTrayPicture() const { return tray.PathOf(tray.shown); }
   bool ConfigEnabled() { return trayMenu.entries[form->TrayMenu().Find("Config")->id].enabled; }
@@ -452,7 +439,7 @@ TEST_F(MainWindowTest, downloadRunning_disablesWindowAndTray) {
 TEST_F(MainWindowTest, reset_declinedKeepsConfirmedRestoresAndApplies) {
   Start();
   profiles.Table()[0].SetAction(1, FindActionTemplate("Copy")->block);
-  hintWindow.onModal = [this] { Click(*hint->MessageSkin(), "BUTTON_CANCEL", cursor); };
+  hintWindow.onModal = [this] { ClickControl(*hint->MessageSkin(), "BUTTON_CANCEL", cursor); };
   receiver->ClearWritten();
   ClickMain("Reset");
   EXPECT_EQ(hintWindow.modalRuns, 1);
@@ -464,7 +451,7 @@ TEST_F(MainWindowTest, reset_declinedKeepsConfirmedRestoresAndApplies) {
     EXPECT_EQ(Utf16ToUtf8(box.FindButton("Caption Title")->Text), "Warning!");
     EXPECT_EQ(Utf16ToUtf8(box.FindButton("Message")->Text),
               "ARE YOU SURE YOU WANT TO CONTINUE?\nALL SETTINGS WILL BE LOST!");
-    Click(box, "BUTTON_OK", cursor);
+    ClickControl(box, "BUTTON_OK", cursor);
   };
   ClickMain("Reset");
   Settle();
@@ -482,7 +469,7 @@ TEST_F(MainWindowTest, messageBox_resultsOfItsControlsAndOfOtherCloses) {
   for (const Case& c : {Case{"BUTTON_OK", 1}, Case{"BUTTON_CANCEL", 2}, Case{"BUTTON_EXIT", 2},
                         Case{"Message", 2}, Case{"", 2}}) {
     hintWindow.onModal = [&] {
-      if (!c.control.empty()) Click(*hint->MessageSkin(), c.control, cursor);
+      if (!c.control.empty()) ClickControl(*hint->MessageSkin(), c.control, cursor);
     };
     EXPECT_EQ(ShowSkinMessageIds(
                   *hint, [this](int id) { return language.UiText(id); }, 97, -1, -1),
@@ -556,7 +543,7 @@ class MainWindowPagesTest : public MainWindowTest {
     ClickMain(control);
   }
   void ClickDialog(std::string_view control) {
-    Click(*profileDialog.DialogSkin(), control, cursor);
+    ClickControl(*profileDialog.DialogSkin(), control, cursor);
   }
 
   FakeFormWindow editWindow;
@@ -573,7 +560,7 @@ TEST_F(MainWindowPagesTest, buttonMenu_opensBelowTheControlWithItsDpiEntriesAndA
   StartWired();
   window.bounds = {100, 50, 1100, 650};
   buttonMenu.choose = MenuEntry("Copy");
-  Click(ButtonsPage(), "Btn6", cursor);
+  ClickControl(ButtonsPage(), "Btn6", cursor);
   ASSERT_EQ(buttonMenu.popups.size(), 1u);
   const TSkinButton& btn6 = *ButtonsPage().FindButton("Btn6");
   const PixelPoint page = ButtonsPage().SkinImage().Position();
@@ -587,7 +574,7 @@ TEST_F(MainWindowPagesTest, buttonMenu_opensBelowTheControlWithItsDpiEntriesAndA
   EXPECT_EQ(Utf16ToUtf8(ButtonsPage().FindButton("BtnExt6")->Text), "Copy");
   EXPECT_FALSE(btn6.MainPart.Hover);
 
-  Click(ButtonsPage(), "Btn1", cursor);  // the only left click: the message, no menu
+  ClickControl(ButtonsPage(), "Btn1", cursor);  // the only left click: the message, no menu
   EXPECT_EQ(buttonMenu.popups.size(), 1u);
   EXPECT_EQ(hintWindow.modalRuns, 1);
 }
@@ -595,10 +582,10 @@ TEST_F(MainWindowPagesTest, buttonMenu_opensBelowTheControlWithItsDpiEntriesAndA
 TEST_F(MainWindowPagesTest, appliedEdits_areShownAgainWhenTheWindowReopens) {
   StartWired();
   buttonMenu.choose = MenuEntry("Copy");
-  Click(ButtonsPage(), "Btn2", cursor);
+  ClickControl(ButtonsPage(), "Btn2", cursor);
   ClickMain("Sensitivity");
-  Click(Sens(), "1000Hz", cursor);
-  Click(Sens(), "Mode3", cursor);
+  ClickControl(Sens(), "1000Hz", cursor);
+  ClickControl(Sens(), "Mode3", cursor);
   Sens().FindButton("Slider Pointer Speed")->Value = 5;
   form->Sensitivity().Click(Sens(), *Sens().FindButton("Slider Pointer Speed"));
   ClickMain("BUTTON_APPLY");
