@@ -156,8 +156,9 @@ void MainDispatcher::SelectProfile(int slot) {
 void MainDispatcher::ShowPage(int index) {
   c_.window.StopKeyboardCapture();
   TSkin* main = c_.pages.MainSkin();
-  TSkin* page = c_.pages.PageSkin(index);
-  if (main == nullptr || page == nullptr) return;
+  if (main == nullptr) return;
+  TSkin* page = c_.pages.OpenPage(index);
+  if (page == nullptr) return;
   main->SetButtonChecked(Pages()[static_cast<std::size_t>(index)].tab, true);
   c_.pages.SetCurrentPage(index);
   page->BringSkinToFront();

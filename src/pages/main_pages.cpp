@@ -72,9 +72,14 @@ bool MainPages::MainSkinPresent() const {
   return SkinDescriptionPresent(skinFolder_, kMainSkinFile);
 }
 
+bool MainPages::PagePresent(int index) const {
+  return index >= 0 && index < kPageCount && pagePresent_[static_cast<std::size_t>(index)];
+}
+
 void MainPages::DestroyMainSkins() {
   for (auto& page : pageSkins_) page.reset();
   mainSkin_.reset();
+  pagePresent_ = {};
 }
 
 void MainPages::MainSkinsMouseLeave() {
@@ -85,8 +90,9 @@ void MainPages::MainSkinsMouseLeave() {
 }
 
 void MainPages::ReadAhead(int deviceType) {
-  std::vector<std::string_view> files{kMainSkinFile};
-  for (const PageInfo& info : kPageTable) files.push_back(PageSkinFile(info, deviceType));
+  // What the window shows when it opens: the frame and the first page.
+  const std::string_view files[] = {kMainSkinFile,
+                                    PageSkinFile(kPageTable[kPageButtons], deviceType)};
   for (std::string_view file : files) {
     const bool known = std::any_of(readAhead_.begin(), readAhead_.end(),
                                    [file](const auto& entry) { return entry.first == file; });
@@ -99,52 +105,75 @@ void MainPages::ReadAhead(int deviceType) {
 }
 
 std::unique_ptr<TSkin> MainPages::MakeSkin(std::string_view file, SkinClickHandler handler,
-                                           PixelPoint at) {
-  for (auto it = readAhead_.begin(); it != readAhead_.end(); ++it) {
-    if (it->first != file) continue;
-    auto description = it->second.get();
-    readAhead_.erase(it);
-    return TSkin::CreateSkin(platform_, std::move(description), owner_, std::move(handler), at.x,
-                             at.y);
+                                           PixelPoint at, std::string_view placeholder) {
+  std::optional<SkinDescription> description;
+  const auto ahead = std::find_if(readAhead_.begin(), readAhead_.end(),
+                                  [file](const auto& entry) { return entry.first == file; });
+  if (ahead != readAhead_.end()) {
+    description = ahead->second.get();
+    readAhead_.erase(ahead);
+  } else {
+    description = ReadSkinDescription(skinFolder_, file);
   }
-  return TSkin::CreateSkin(platform_, skinFolder_, file, owner_, std::move(handler), at.x, at.y);
+  if (description && !placeholder.empty()) (void)MarkPlaceholder(*description, placeholder);
+  return TSkin::CreateSkin(platform_, std::move(description), owner_, std::move(handler), at.x,
+                           at.y);
 }
 
 bool MainPages::BuildPages(int deviceType, const PageHooks& hooks) {
   DestroyMainSkins();
-  const bool built = BuildSkins(deviceType, hooks);
+  hooks_ = hooks;
+  deviceType_ = deviceType;
+  const bool built = BuildSkins();
   readAhead_.clear();
   return built;
 }
 
-bool MainPages::BuildSkins(int deviceType, const PageHooks& hooks) {
-  mainSkin_ = MakeSkin(kMainSkinFile, hooks.mainClick, {0, 0});
+bool MainPages::BuildSkins() {
+  // The pages cover the frame's "Page position": its pictures are never shown.
+  mainSkin_ = MakeSkin(kMainSkinFile, hooks_.mainClick, {0, 0}, "Page position");
   if (!mainSkin_) return false;
   mainSkin_->PlaceSkinWindow({.maskKey = kWhite});
-  if (!CreatePages(deviceType, hooks)) return false;
-
-  if (TSkin* page = PageSkin(kPageButtons)) SetUpButtonsPage(*page, hooks);
-  if (TSkin* page = PageSkin(kPageSensitivity)) SetUpSensitivityPage(*page);
-  if (TSkin* page = PageSkin(kPageHelp)) SetUpHelpPage(*page, deviceType);
-  SetUpMainSkin(*mainSkin_, deviceType, hooks);
-  currentPage_ = 0;
+  if (!FindPages()) return false;
+  currentPage_ = kPageButtons;
+  if (PagePresent(kPageButtons) && BuildPage(kPageButtons) == nullptr) return false;
+  SetUpMainSkin(*mainSkin_, deviceType_, hooks_);
   return mainSkin_ != nullptr;
 }
 
-bool MainPages::CreatePages(int deviceType, const PageHooks& hooks) {
+bool MainPages::FindPages() {
   const TSkinButton* position = mainSkin_->FindButton("Page position");
   if (position == nullptr) return true;
-  const PixelPoint origin{position->BaseRect.left, position->BaseRect.top};
-  mainSkin_->SetButtonVisible("Page position", false);
+  pageOrigin_ = {position->BaseRect.left, position->BaseRect.top};
   for (int i = 0; i < kPageCount; ++i) {
-    const PageInfo& info = kPageTable[static_cast<std::size_t>(i)];
-    const std::string_view file = PageSkinFile(info, deviceType);
+    const std::string_view file =
+        PageSkinFile(kPageTable[static_cast<std::size_t>(i)], deviceType_);
     if (file.empty()) continue;
-    auto page = MakeSkin(file, hooks.pageClick[static_cast<std::size_t>(i)], origin);
-    if (!page) return false;
-    pageSkins_[static_cast<std::size_t>(i)] = std::move(page);
+    // Read only when the page is first opened; a skin without it is no usable skin.
+    if (!SkinDescriptionPresent(skinFolder_, file)) return false;
+    pagePresent_[static_cast<std::size_t>(i)] = true;
   }
   return true;
+}
+
+TSkin* MainPages::BuildPage(int index) {
+  const auto i = static_cast<std::size_t>(index);
+  auto page = MakeSkin(PageSkinFile(kPageTable[i], deviceType_), hooks_.pageClick[i], pageOrigin_);
+  if (!page) return nullptr;
+  pageSkins_[i] = std::move(page);
+  TSkin& built = *pageSkins_[i];
+  if (index == kPageButtons) SetUpButtonsPage(built, hooks_);
+  if (index == kPageSensitivity) SetUpSensitivityPage(built);
+  if (index == kPageHelp) SetUpHelpPage(built, deviceType_);
+  return &built;
+}
+
+TSkin* MainPages::OpenPage(int index) {
+  if (TSkin* page = PageSkin(index)) return page;
+  if (!mainSkin_ || !PagePresent(index)) return nullptr;
+  TSkin* page = BuildPage(index);
+  if (page != nullptr && hooks_.pageBuilt) hooks_.pageBuilt(index);
+  return page;
 }
 
 void MainPages::SetUpButtonsPage(TSkin& page, const PageHooks& hooks) {
@@ -218,7 +247,7 @@ void MainPages::SetUpMainSkin(TSkin& main, int deviceType, const PageHooks& hook
   for (const PageInfo& info : kPageTable)
     SetButtonCaption(main, info.tab, Align::Centre, 14, false);
   for (int i = 0; i < kPageCount; ++i) {
-    if (!PageSkin(i)) main.SetButtonEnabled(kPageTable[static_cast<std::size_t>(i)].tab, false);
+    if (!PagePresent(i)) main.SetButtonEnabled(kPageTable[static_cast<std::size_t>(i)].tab, false);
   }
   SetLabel(main, "Software Version", Align::Left, {.size = 8, .style = kFontBold, .colour = kGrey});
   for (std::string_view name : {"BUTTON_OK", "BUTTON_APPLY", "BUTTON_CANCEL"}) {

@@ -185,6 +185,10 @@ bool TForm1::BuildPages() {
         },
         true, sizing_);
   };
+  hooks.pageBuilt = [this](int) {
+    RefreshUiTexts();
+    content_.RefreshAll();
+  };
   hooks.wireLanguageMenu = [this] {
     return WireMenuItems(
         languageMenu_, kMenuRoot, [this](const MenuNode& entry) { LanguageMenuClick(entry); }, true,

@@ -89,7 +89,9 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
   // painting happens on this thread between events, and a flush announces what changed.
   std::vector<PixelRect> keep;
   keep.reserve(skin->buttons_.size());
-  for (const TSkinButton& c : skin->buttons_) keep.push_back(StateReadArea(c));
+  for (const TSkinButton& c : skin->buttons_) {
+    if (!c.Placeholder) keep.push_back(StateReadArea(c));
+  }
   const auto cut = [&keep](std::optional<Bitmap>& whole) -> std::optional<CutPicture> {
     if (!whole) return std::nullopt;
     CutPicture picture(*whole, keep);

@@ -64,6 +64,9 @@ struct TSkinButton {
   TSkinButtonKind Kind = bkButton;
   bool Enabled = true;
   bool Visible = true;
+  // Only marks where something else goes (a page of the window): it is never painted, so its
+  // skin keeps no state pictures under it.
+  bool Placeholder = false;
   bool Checked = false;
   int Group = -1;
   Colour BackColor = 0xFFFFFF;

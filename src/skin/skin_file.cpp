@@ -197,6 +197,16 @@ TSkinButton ControlFromEntry(const ButtonPosEntry& e, const Bitmap& normal) {
   return c;
 }
 
+bool MarkPlaceholder(SkinDescription& description, std::string_view name) {
+  for (TSkinButton& c : description.controls) {
+    if (c.Name != name) continue;
+    c.Placeholder = true;
+    c.Visible = false;
+    return true;
+  }
+  return false;
+}
+
 bool SkinDescriptionPresent(const std::filesystem::path& folder, std::string_view file) {
   const std::filesystem::path path = SkinFilePath(folder, file);
   std::error_code ec;

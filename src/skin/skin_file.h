@@ -56,6 +56,10 @@ struct SkinProblem {
     const std::filesystem::path& folder, std::string_view file,
     std::vector<SkinProblem>* problems = nullptr);
 
+// Makes the first control of that name a hidden placeholder (TSkinButton::Placeholder); false
+// when there is none.
+bool MarkPlaceholder(SkinDescription& description, std::string_view name);
+
 // Whether the description file reads and names a Normal picture that exists, without decoding
 // any picture: what start-up can afford to ask before the skin is needed.
 [[nodiscard]] bool SkinDescriptionPresent(const std::filesystem::path& folder,

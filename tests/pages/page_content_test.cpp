@@ -59,6 +59,7 @@ class PageContentTest : public ::testing::Test {
       sensitivity.Click(s, c);
     };
     EXPECT_TRUE(pages.BuildPages(0, hooks));
+    EXPECT_NE(pages.OpenPage(kPageSensitivity), nullptr);
     content.SetSensitivityRefresh([this] { sensitivity.RefreshAll(); },
                                   [this] { sensitivity.RefreshLevelDisplay(); });
     buttons.SetSetupWindow([this](int mode, std::string_view skin, ButtonAction& work) {

@@ -99,6 +99,7 @@ class PagesTest : public ::testing::Test {
       wired.push_back("language");
       return true;
     };
+    hooks.pageBuilt = [this](int index) { builtLater.push_back(index); };
     return pages.BuildPages(deviceType, hooks);
   }
 
@@ -126,6 +127,7 @@ class PagesTest : public ::testing::Test {
   MainDispatcher dispatcher{DispatcherContext{pages, content, commands, dialogs, shell, profiles,
                                               web, support, openOptions, saveOptions}};
   std::vector<std::string> wired;
+  std::vector<int> builtLater;
 };
 
 TEST(Dispatcher, resolveMainAction_tablesInOrderFirstMatchWins) {
@@ -160,19 +162,27 @@ TEST(Dispatcher, resolveMainAction_tablesInOrderFirstMatchWins) {
 
 TEST_F(PagesTest, buildPages_placesPagesAtPagePositionAndDisablesMissingTabs) {
   ASSERT_TRUE(Build());
-  for (int page : {kPageButtons, kPageSensitivity, kPageHelp}) {
-    ASSERT_NE(pages.PageSkin(page), nullptr) << page;
+  // The first page comes with the frame; the others are decoded when first opened, once.
+  EXPECT_NE(pages.PageSkin(kPageButtons), nullptr);
+  EXPECT_EQ(pages.PageSkin(kPageSensitivity), nullptr);
+  EXPECT_EQ(pages.PageSkin(kPageHelp), nullptr);
+  for (int page : {kPageButtons, kPageSensitivity, kPageHelp, kPageHelp}) {
+    ASSERT_NE(pages.OpenPage(page), nullptr) << page;
     EXPECT_EQ(pages.PageSkin(page)->SkinImage().Position(), (PixelPoint{0, 0})) << page;
   }
-  EXPECT_EQ(pages.PageSkin(kPageMacro), nullptr);
+  EXPECT_EQ(builtLater, (std::vector<int>{kPageSensitivity, kPageHelp}));
+  EXPECT_EQ(pages.OpenPage(kPageMacro), nullptr);
   EXPECT_FALSE(Control("Macro").Enabled);
   EXPECT_FALSE(Control("Mode Settings").Enabled);
   EXPECT_TRUE(Control("Help").Enabled);
   EXPECT_FALSE(Control("Page position").Visible);
+  // The pages cover the frame's page position: the frame keeps no pictures of it.
+  EXPECT_EQ(pages.MainSkin()->States().normal->Pixel(5, 5), std::nullopt);
+  EXPECT_EQ(pages.MainSkin()->States().normal->Pixel(35, 5), kPicture);
   EXPECT_EQ(Control("Profile2").Kind, bkCheck);
   EXPECT_EQ(Control("Profile2").Group, 0);
   EXPECT_EQ(Control("Sensitivity").Group, 1);
-  EXPECT_EQ(pages.PageSkin(kPageSensitivity)->FindButton("DPI1")->Kind, bkSlider);
+  EXPECT_EQ(pages.OpenPage(kPageSensitivity)->FindButton("DPI1")->Kind, bkSlider);
   EXPECT_EQ(pages.CurrentPage(), 0);
   EXPECT_EQ(wired, (std::vector<std::string>{"buttons", "language"}));
 }
@@ -198,7 +208,7 @@ TEST_F(PagesTest, buildPages_edgesOfTheSkin) {
 TEST_F(PagesTest, readAhead_servesTheNextBuildOnlyAndOnlyItsOwnFiles) {
   pages.ReadAhead(0);
   ASSERT_TRUE(Build());
-  EXPECT_NE(pages.PageSkin(kPageHelp)->FindButton("Online"), nullptr);
+  EXPECT_NE(pages.OpenPage(kPageHelp)->FindButton("Online"), nullptr);
   EXPECT_FALSE(Control("Page position").Visible);
   // Later builds read the files as they are then.
   WriteSkin(folder, "skin_config.ini", {"Profile1", "BUTTON_OK"}, "main.bmp");
@@ -241,7 +251,7 @@ TEST_F(PagesTest, commands_reachTheWindowInOrder) {
 
 TEST_F(PagesTest, addresses_openOnlyWhenSet) {
   ASSERT_TRUE(Build());
-  TSkin& help = *pages.PageSkin(kPageHelp);
+  TSkin& help = *pages.OpenPage(kPageHelp);
   dispatcher.HelpPageClick(help, *help.FindButton("Online"));
   dispatcher.HelpPageClick(help, *help.FindButton("WWW"));
   dispatcher.HelpPageClick(help, *help.FindButton("Firmware Version"));

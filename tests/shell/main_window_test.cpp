@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, arrivalAndUnplug_switchTrayConfigAndWindow) {
   EXPECT_TRUE(ConfigEnabled());
   EXPECT_TRUE(window.visible);
   EXPECT_FALSE(receiver->Written().empty());  // the current profile went to the mouse
-  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  const TSkin* help = form->Pages().OpenPage(kPageHelp);
   EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core 1.05");
 
   receiver->Unplug();
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, noTrayHost_startWithoutReceiver_opensTheWindowUnplugged) 
   Start({}, false);
   EXPECT_TRUE(window.visible);
   EXPECT_EQ(MainText("Profile3"), "PROFILE 3");
-  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  const TSkin* help = form->Pages().OpenPage(kPageHelp);
   EXPECT_EQ(Utf16ToUtf8(help->FindButton("Firmware Version")->Text), "Hardware Core ---");
   EXPECT_EQ(ShownTrayPicture(), settings.folders.UnpluggedIcon().string());
 
@@ -532,7 +532,7 @@ class MainWindowPagesTest : public MainWindowTest {
     });
   }
   TSkin& ButtonsPage() { return *form->Pages().PageSkin(kPageButtons); }
-  TSkin& Sens() { return *form->Pages().PageSkin(kPageSensitivity); }
+  TSkin& Sens() { return *form->Pages().OpenPage(kPageSensitivity); }
   int MenuEntry(const std::string& name) { return form->ButtonMenu().Find(name)->id; }
   // Runs the profile dialog from a main window control, doing `inside` while it shows.
   void RunDialogFrom(std::string_view control, std::function<void()> inside) {
@@ -621,7 +621,7 @@ TEST_F(MainWindowPagesTest, hidden_pagesBuiltOnFirstShowWithWhatChangedMeanwhile
   EXPECT_EQ(MainText("BUTTON_CANCEL"), "CANCEL");
   EXPECT_EQ(MainText("Language"), "English");
   EXPECT_TRUE(Sens().IsButtonChecked("Mode2"));
-  const TSkin* help = form->Pages().PageSkin(kPageHelp);
+  const TSkin* help = form->Pages().OpenPage(kPageHelp);
   EXPECT_NE(Utf16ToUtf8(help->FindButton("Firmware Version")->Text).find("1.05"),
             std::string::npos);
   // Built once: showing again keeps the same skins.

@@ -32,86 +32,112 @@ class CharacterValidator final : public QValidator {
 
 }  // namespace
 
-QtNativeEdit::QtNativeEdit(QWidget* owner) : edit_(new QLineEdit(owner)) {
-  edit_->hide();
-  edit_->setFrame(false);
-  QObject::connect(edit_, &QLineEdit::textChanged, [this] {
-    if (!changed_) return;
-    auto handler = changed_;
-    handler();
-  });
-}
+QtNativeEdit::QtNativeEdit(QWidget* owner) : owner_(owner) {}
 
 QtNativeEdit::~QtNativeEdit() {
   delete edit_;
 }
 
+QLineEdit& QtNativeEdit::Edit() const {
+  if (!made_) {
+    made_ = true;
+    edit_ = new QLineEdit(owner_);
+    edit_->hide();
+    edit_->setFrame(false);
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] {
+      if (!changed_) return;
+      auto handler = changed_;
+      handler();
+    });
+    for (const auto& change : pending_) change(*edit_);
+    pending_.clear();
+  }
+  return *edit_;
+}
+
+void QtNativeEdit::Apply(std::function<void(QLineEdit&)> change) {
+  if (made_) {
+    if (edit_) change(*edit_);
+  } else {
+    pending_.push_back(std::move(change));
+  }
+}
+
 void QtNativeEdit::SetGeometry(const PixelRect& rect) {
-  edit_->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  Apply([rect](QLineEdit& e) { e.setGeometry(rect.left, rect.top, rect.Width(), rect.Height()); });
 }
 
 PixelRect QtNativeEdit::Geometry() const {
-  const QRect r = edit_->geometry();
+  const QRect r = Edit().geometry();
   return {.left = r.x(), .top = r.y(), .right = r.x() + r.width(), .bottom = r.y() + r.height()};
 }
 
 void QtNativeEdit::SetText(const std::string& text) {
-  edit_->setText(QString::fromStdString(text));
+  Edit().setText(QString::fromStdString(text));
 }
 
 std::string QtNativeEdit::Text() const {
-  return edit_->text().toStdString();
+  return Edit().text().toStdString();
 }
 
 void QtNativeEdit::SetMaxLength(int units) {
-  edit_->setMaxLength(units);
+  Apply([units](QLineEdit& e) { e.setMaxLength(units); });
 }
 
 void QtNativeEdit::SetReadOnly(bool readOnly) {
-  edit_->setReadOnly(readOnly);
+  Apply([readOnly](QLineEdit& e) { e.setReadOnly(readOnly); });
 }
 
 void QtNativeEdit::SetCentered(bool centered) {
-  edit_->setAlignment((centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  Apply([centered](QLineEdit& e) {
+    e.setAlignment((centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  });
 }
 
 void QtNativeEdit::SetFont(const std::string& face, int sizePt) {
   QFont font(QString::fromStdString(face));
   // The same scale as the skin's text: points at 96 dots per inch.
   font.setPixelSize((sizePt * 96 + 36) / 72);
-  edit_->setFont(font);
+  Edit().setFont(font);
 }
 
 int QtNativeEdit::FontHeight() const {
-  return QFontMetrics(edit_->font()).height();
+  return QFontMetrics(Edit().font()).height();
 }
 
 void QtNativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {
-  QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Text, ToQColor(text));
-  palette.setColor(QPalette::Base, ToQColor(back));
-  edit_->setPalette(palette);
+  Apply([text, back](QLineEdit& e) {
+    QPalette palette = e.palette();
+    palette.setColor(QPalette::Text, ToQColor(text));
+    palette.setColor(QPalette::Base, ToQColor(back));
+    e.setPalette(palette);
+  });
 }
 
 void QtNativeEdit::SetVisible(bool visible) {
-  edit_->setVisible(visible);
+  if (visible) {
+    Edit().setVisible(true);
+  } else {
+    Apply([](QLineEdit& e) { e.setVisible(false); });
+  }
 }
 
 bool QtNativeEdit::Visible() const {
-  return edit_->isVisible();
+  return made_ && edit_ && edit_->isVisible();
 }
 
 void QtNativeEdit::BringToFront() {
-  edit_->raise();
+  Apply([](QLineEdit& e) { e.raise(); });
 }
 
 void QtNativeEdit::Focus(bool selectAll) {
-  edit_->setFocus(Qt::OtherFocusReason);
-  if (selectAll) edit_->selectAll();
+  QLineEdit& e = Edit();
+  e.setFocus(Qt::OtherFocusReason);
+  if (selectAll) e.selectAll();
 }
 
 bool QtNativeEdit::HasFocus() const {
-  return edit_->hasFocus();
+  return made_ && edit_ && edit_->hasFocus();
 }
 
 void QtNativeEdit::SetChangeHandler(std::function<void()> handler) {
@@ -119,12 +145,14 @@ void QtNativeEdit::SetChangeHandler(std::function<void()> handler) {
 }
 
 void QtNativeEdit::SetCharacterFilter(std::function<bool(char32_t)> accepts) {
-  delete edit_->validator();
-  edit_->setValidator(accepts ? new CharacterValidator(std::move(accepts), edit_) : nullptr);
+  Apply([accepts = std::move(accepts)](QLineEdit& e) {
+    delete e.validator();
+    e.setValidator(accepts ? new CharacterValidator(accepts, &e) : nullptr);
+  });
 }
 
 void QtNativeEdit::SetFrame(bool frame) {
-  edit_->setFrame(frame);
+  Apply([frame](QLineEdit& e) { e.setFrame(frame); });
 }
 
 }  // namespace qv

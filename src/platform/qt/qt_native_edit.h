@@ -4,13 +4,18 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 #include "platform/native_edit.h"
 
 namespace qv {
 
 class QtNativeEdit final : public NativeEdit {
  public:
-  // `owner` is the window's widget; the edit starts hidden.
+  // `owner` is the window's widget; the edit starts hidden. The QLineEdit itself is made when
+  // it is first shown or read: making one lays out text, which loads the whole font database,
+  // and a dialog that is never opened should not cost the start that.
   explicit QtNativeEdit(QWidget* owner);
   ~QtNativeEdit() override;
   QtNativeEdit(const QtNativeEdit&) = delete;
@@ -36,10 +41,17 @@ class QtNativeEdit final : public NativeEdit {
 
   // Edits drawn over a skin have no frame of their own unless asked for.
   void SetFrame(bool frame);
-  [[nodiscard]] QLineEdit* Widget() const { return edit_; }
+  [[nodiscard]] QLineEdit* Widget() const { return &Edit(); }
 
  private:
-  QPointer<QLineEdit> edit_;
+  [[nodiscard]] QLineEdit& Edit() const;
+  // Runs `change` on the edit now, or when it is made.
+  void Apply(std::function<void(QLineEdit&)> change);
+
+  QPointer<QWidget> owner_;
+  mutable QPointer<QLineEdit> edit_;
+  mutable bool made_ = false;
+  mutable std::vector<std::function<void(QLineEdit&)>> pending_;
   std::function<void()> changed_;
 };
 
