@@ -203,6 +203,7 @@ std::vector<std::string> AfterProgramName(const QStringList& arguments) {
 }  // namespace qv
 
 int main(int argc, char** argv) {
+  qv::linux_os::ReturnLargeBlocksWhenFreed();
   const std::vector<std::string> raw(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (const auto exit = qv::AnswerWithoutDisplay(qv::ReadAppOptions(raw), std::cout, std::cerr)) {
     return *exit;

@@ -1,6 +1,7 @@
 #include "platform/linux/linux_process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -99,6 +100,12 @@ class PipeSignalWatch final : public SignalWatch {
 };
 
 }  // namespace
+
+void ReturnLargeBlocksWhenFreed() {
+  // A fixed threshold also stops glibc from raising it to the size of the last freed block.
+  constexpr int kLargeBlock = 128 * 1024;
+  (void)mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
 
 std::filesystem::path ExecutableFolder(const char* argv0) {
   std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,10 +55,13 @@ class PollTimer final : public Timer {
 
 PollEventLoop::PollEventLoop() : epoch_(Clock::now()) {
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // steady_clock is CLOCK_MONOTONIC, so its deadlines are the timerfd's absolute times.
+  timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
 }
 
 PollEventLoop::~PollEventLoop() {
   if (wakeFd_ >= 0) close(wakeFd_);
+  if (timerFd_ >= 0) close(timerFd_);
 }
 
 std::unique_ptr<Timer> PollEventLoop::CreateTimer() {
@@ -113,24 +117,51 @@ bool PollEventLoop::FireOneDueTimer() {
   return true;
 }
 
+namespace {
+
+timespec ToTimespec(std::chrono::nanoseconds ns) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+  return t;
+}
+
+void Drain(const pollfd& fd) {
+  if ((fd.revents & POLLIN) == 0) return;
+  std::uint64_t count = 0;
+  (void)!read(fd.fd, &count, sizeof count);
+}
+
+}  // namespace
+
 void PollEventLoop::SleepUntilNextEvent() {
   std::optional<Clock::time_point> next;
   for (const auto& [id, timer] : timers_) {
     if (timer->Running() && (!next || timer->Deadline() < *next)) next = timer->Deadline();
   }
+  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {timerFd_, POLLIN, 0}};
+  nfds_t count = wakeFd_ >= 0 ? 1 : 0;
   timespec timeout{};
   timespec* timeoutPtr = nullptr;
+  if (next && timerFd_ >= 0 && wakeFd_ >= 0) {
+    itimerspec at{};
+    // Zero would disarm the timer: a deadline at the clock's start is as good as one ns later.
+    const auto since =
+        std::max(std::chrono::nanoseconds(1),
+                 std::chrono::duration_cast<std::chrono::nanoseconds>(next->time_since_epoch()));
+    at.it_value = ToTimespec(since);
+    if (timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
+      count = 2;
+      next.reset();
+    }
+  }
   if (next) {
     const auto wait = std::max(Clock::duration::zero(), *next - Clock::now());
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-    timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    timeout = ToTimespec(std::chrono::duration_cast<std::chrono::nanoseconds>(wait));
     timeoutPtr = &timeout;
   }
-  pollfd fd{wakeFd_, POLLIN, 0};
-  if (ppoll(&fd, wakeFd_ >= 0 ? 1 : 0, timeoutPtr, nullptr) > 0 && (fd.revents & POLLIN) != 0) {
-    std::uint64_t count = 0;
-    (void)!read(wakeFd_, &count, sizeof count);
+  if (ppoll(fds, count, timeoutPtr, nullptr) > 0) {
+    for (nfds_t i = 0; i < count; ++i) Drain(fds[i]);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The event loop of the command-line tool: timers by deadline and tasks posted from any
 // thread, dispatched on the thread that waits. A wait sleeps in ppoll() until the next
-// deadline or post; it never spins.
+// deadline or post; it never spins. The deadline is given to the kernel as an absolute time
+// (a timerfd): a relative timeout would start late by however long the thread waited for a
+// processor between reading the clock and going to sleep, which grows with the machine's load.
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +52,7 @@ class PollEventLoop final : public EventLoop {
   void Wake();
 
   int wakeFd_ = -1;
+  int timerFd_ = -1;  // -1: relative timeouts instead
   std::atomic<bool> terminating_{false};
   Clock::time_point epoch_;
   std::mutex postedMutex_;
