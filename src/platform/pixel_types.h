@@ -37,6 +37,7 @@ struct PixelRect {
 struct WindowRegion {
   std::vector<PixelRect> rects;
   PixelRect bounds;
+  friend bool operator==(const WindowRegion&, const WindowRegion&) = default;
 };
 
 // A picture owned by someone else, seen through its rows.

@@ -14,6 +14,11 @@ namespace {
 
 constexpr int kButtonReleasePollMs = 10;
 
+// The window's shape is read from its mask once and kept with the settings.
+std::filesystem::path ShapeCacheFolder(const Folders& folders) {
+  return folders.settings.empty() ? std::filesystem::path() : folders.settings / "shapes";
+}
+
 }  // namespace
 
 TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& profiles,
@@ -26,8 +31,9 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
       trayMenu_(ports.trayMenu),
       languageMenu_(ports.languageMenu),
       buttonMenu_(ports.buttonMenu),
-      pages_(SkinPlatform{&ports.cursor, &ports.text, &ports.loop, fontName_}, ports.window,
-             settings.folders.SkinFolder()),
+      pages_(SkinPlatform{&ports.cursor, &ports.text, &ports.loop, fontName_,
+                          ShapeCacheFolder(settings.folders)},
+             ports.window, settings.folders.SkinFolder()),
       content_(pages_, profiles, [&language](int id) { return language.UiText(id); }),
       dispatcher_(DispatcherContext{
           .pages = pages_,

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "skin/shape_cache.h"
 #include "skin/skin_image.h"
 
 namespace qv {
@@ -406,7 +407,9 @@ void TSkin::PlaceSkinWindow(const SkinWindowPlacement& placement) {
     if (y < 0) y = 0;
     owner_.SetBounds({x, y, x + w, y + h});
   }
-  const auto region = MaskRegion(maskPath_, placement.maskKey);
+  const auto region = platform_.shapeCache.empty()
+                          ? MaskRegion(maskPath_, placement.maskKey)
+                          : CachedMaskRegion(maskPath_, placement.maskKey, platform_.shapeCache);
   owner_.SetShape(region ? &*region : nullptr);
 }
 

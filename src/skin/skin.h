@@ -43,6 +43,8 @@ struct SkinPlatform {
   TextRenderer* text = nullptr;
   EventLoop* loop = nullptr;
   std::string fontName = "Arial";  // the main window's font
+  // Where window shapes computed from masks are kept between starts; empty: nowhere.
+  std::filesystem::path shapeCache{};
 };
 
 // A caption in one font for every state of its control.
