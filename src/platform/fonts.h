@@ -1,10 +1,8 @@
 #pragma once
-// Installed font families, what a face name resolves to, and font files added for this
-// process only.
+// Whether a font face is installed, and font files added for this process only.
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qv {
 
@@ -12,10 +10,10 @@ class Fonts {
  public:
   virtual ~Fonts() = default;
 
-  // The family names of the installed fonts, as the font system spells them.
-  [[nodiscard]] virtual std::vector<std::string> Families() const = 0;
-  // The family the font system actually uses when `face` is asked for.
-  [[nodiscard]] virtual std::string ResolvedFamily(const std::string& face) const = 0;
+  // Whether the font system has a family of that name, or puts an installed family in its place
+  // on purpose (a metric-compatible alias such as Liberation Sans for Arial). The family every
+  // unknown name falls back to does not count.
+  [[nodiscard]] virtual bool FaceInstalled(const std::string& face) const = 0;
 
   // Adds the fonts of a file for this process until removed. A handle when the file gave at
   // least one font; none otherwise.

@@ -181,17 +181,9 @@ std::optional<std::string> UiFont::SetupUiFont(Fonts& fonts,
   const std::string sysFace(language.Tables().Text(language.SystemTable(), kTextFontFace));
   const std::string sysFace2(language.Tables().Text(language.SystemTable(), kTextFontFace2));
 
-  const std::vector<std::string> families = fonts.Families();
-  // Besides an exact name, a face counts as installed when the font system maps it to another
-  // installed family on purpose (a metric-compatible alias such as Liberation Sans for Arial).
-  const std::string fallback = fonts.ResolvedFamily("qv217r no such face");
-  const auto installed = [&](const std::string& name) {
-    if (name.empty()) return false;
-    if (std::find(families.begin(), families.end(), name) != families.end()) return true;
-    const std::string resolved = fonts.ResolvedFamily(name);
-    return resolved != fallback &&
-           std::find(families.begin(), families.end(), resolved) != families.end();
-  };
+  // Only the faces the language tables name are asked about: listing every installed family
+  // would cost the first window more than all of them.
+  const auto installed = [&fonts](const std::string& name) { return fonts.FaceInstalled(name); };
   if (!installed(face)) {
     const std::filesystem::path file = fontFolder / fileName;
     std::error_code error;

@@ -70,3 +70,29 @@ TEST(QtNativeEdit, characterFilter_dropsTypedAndPastedCharacters) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(QtNativeEdit, lineEdit_isMadeWhenFirstShownWithWhatWasSetBefore) {
+  // Making a QLineEdit loads the font database: an edit of a dialog never opened costs nothing.
+  QWidget owner;
+  QtNativeEdit edit(&owner);
+  edit.SetMaxLength(4);
+  edit.SetCentered(true);
+  edit.SetReadOnly(true);
+  edit.SetVisible(false);
+  EXPECT_FALSE(edit.Visible());
+  EXPECT_FALSE(edit.HasFocus());
+  EXPECT_TRUE(owner.findChildren<QLineEdit*>().isEmpty());
+
+  edit.SetVisible(true);
+  ASSERT_EQ(owner.findChildren<QLineEdit*>().size(), 1);
+  EXPECT_EQ(edit.Widget()->maxLength(), 4);
+  EXPECT_TRUE(edit.Widget()->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(edit.Widget()->isReadOnly());
+  EXPECT_FALSE(edit.Widget()->hasFrame());
+}
+
+}  // namespace
+}  // namespace qv

@@ -174,13 +174,22 @@ TEST(QtTextRenderer, alignment_and_vertical_centring_place_the_ink) {
   }
 }
 
-TEST(QtFonts, windows_faces_resolve_to_their_metric_twins) {
+TEST(QtFonts, faceInstalled_namesAndMetricTwinsButNotTheFallback) {
   QtFonts fonts;
-  EXPECT_EQ(fonts.ResolvedFamily("Arial"), "Liberation Sans");
-  EXPECT_EQ(fonts.ResolvedFamily("Calibri"), "Carlito");
-  const auto families = fonts.Families();
-  EXPECT_NE(std::find(families.begin(), families.end(), "Liberation Sans"), families.end());
-  EXPECT_EQ(std::find(families.begin(), families.end(), "Arial"), families.end());
+  struct Case {
+    const char* face;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"Liberation Sans", true},
+      {"liberation sans", true},  // installed by name
+      {"Arial", true},
+      {"Calibri", true},  // metric-compatible aliases
+      {"qv217r Unknown", false},
+      {"Arial Unicode MS", false},  // the fallback is no face
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fonts.FaceInstalled(c.face), c.installed) << c.face;
 }
 
 TEST(QtFonts, private_font_needs_a_file_with_fonts) {

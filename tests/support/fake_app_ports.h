@@ -2,6 +2,7 @@
 // Fakes of the application's ports: the main window and message box windows, the tray icon,
 // popup menus, file dialogs, fonts, the shell, the plain message box and the instance channel.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -182,10 +183,16 @@ class FakeFileDialogs final : public FileDialogs {
 
 class FakeFonts final : public Fonts {
  public:
-  std::vector<std::string> Families() const override { return families; }
-  std::string ResolvedFamily(const std::string& face) const override {
-    auto it = aliases.find(face);
-    return it != aliases.end() ? it->second : fallback;
+  // As fontconfig answers: a listed family, or an alias to a listed family that is not the
+  // fallback of unknown names.
+  bool FaceInstalled(const std::string& face) const override {
+    const auto listed = [this](const std::string& name) {
+      return std::find(families.begin(), families.end(), name) != families.end();
+    };
+    if (face.empty()) return false;
+    if (listed(face)) return true;
+    const auto alias = aliases.find(face);
+    return alias != aliases.end() && alias->second != fallback && listed(alias->second);
   }
   std::optional<int> AddPrivateFont(const std::string& path) override {
     added.push_back(path);

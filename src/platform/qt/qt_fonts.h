@@ -1,5 +1,6 @@
 #pragma once
-// Fonts through Qt's font database, which asks fontconfig.
+// Fonts: faces asked of fontconfig directly (one name at a time, instead of listing every family
+// through Qt's font database), private font files through Qt's font database.
 
 #include "platform/fonts.h"
 
@@ -7,8 +8,7 @@ namespace qv {
 
 class QtFonts final : public Fonts {
  public:
-  [[nodiscard]] std::vector<std::string> Families() const override;
-  [[nodiscard]] std::string ResolvedFamily(const std::string& face) const override;
+  [[nodiscard]] bool FaceInstalled(const std::string& face) const override;
   [[nodiscard]] std::optional<int> AddPrivateFont(const std::string& path) override;
   void RemovePrivateFont(int handle) override;
 };
