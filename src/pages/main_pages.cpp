@@ -99,7 +99,7 @@ void MainPages::ReadAhead(int deviceType) {
     if (file.empty() || known) continue;
     readAhead_.emplace_back(std::string(file), DecodePool::Shared().Run([folder = skinFolder_,
                                                                          name = std::string(file)] {
-      return ReadSkinDescription(folder, name);
+      return ReadSkinDescription(folder, name, nullptr, StateReading::OnDemand);
     }));
   }
 }
@@ -113,7 +113,7 @@ std::unique_ptr<TSkin> MainPages::MakeSkin(std::string_view file, SkinClickHandl
     description = ahead->second.get();
     readAhead_.erase(ahead);
   } else {
-    description = ReadSkinDescription(skinFolder_, file);
+    description = ReadSkinDescription(skinFolder_, file, nullptr, StateReading::OnDemand);
   }
   if (description && !placeholder.empty()) (void)MarkPlaceholder(*description, placeholder);
   return TSkin::CreateSkin(platform_, std::move(description), owner_, std::move(handler), at.x,

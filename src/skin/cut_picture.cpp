@@ -1,6 +1,7 @@
 #include "skin/cut_picture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -12,12 +13,31 @@ bool Inside(const PixelRect& inner, const PixelRect& outer) {
 
 }  // namespace
 
-CutPicture::CutPicture(const Bitmap& whole, std::span<const PixelRect> keep) {
+namespace {
+
+std::vector<PixelRect> Clipped(std::span<const PixelRect> keep, const PixelRect& bounds) {
   std::vector<PixelRect> rects;
   for (const PixelRect& r : keep) {
-    const PixelRect clipped = Intersect(r, whole.Bounds());
+    const PixelRect clipped = Intersect(r, bounds);
     if (!clipped.Empty()) rects.push_back(clipped);
   }
+  return rects;
+}
+
+}  // namespace
+
+CutPicture::CutPicture(const Bitmap& whole, std::span<const PixelRect> keep) {
+  Place(Clipped(keep, whole.Bounds()), &whole);
+}
+
+CutPicture::CutPicture(std::shared_ptr<const PictureSource> source, std::span<const PixelRect> keep)
+    : source_(std::move(source)) {
+  if (!source_) return;
+  const PixelSize size = source_->Size();
+  Place(Clipped(keep, {0, 0, size.width, size.height}), nullptr);
+}
+
+void CutPicture::Place(std::vector<PixelRect> rects, const Bitmap* whole) {
   // Largest first, so that a rectangle inside one already kept costs nothing.
   std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
     return static_cast<long long>(a.Width()) * a.Height() >
@@ -27,25 +47,45 @@ CutPicture::CutPicture(const Bitmap& whole, std::span<const PixelRect> keep) {
     const bool covered = std::any_of(pieces_.begin(), pieces_.end(),
                                      [&r](const Piece& p) { return Inside(r, p.rect); });
     if (covered) continue;
+    if (whole == nullptr) {
+      pieces_.push_back({r, Bitmap(), false});
+      continue;
+    }
     Piece piece{r, Bitmap::Unfilled(r.Width(), r.Height())};
-    BlitRect(whole, {r.left, r.top}, piece.pixels, piece.pixels.Bounds());
+    BlitRect(*whole, {r.left, r.top}, piece.pixels, piece.pixels.Bounds());
     pieces_.push_back(std::move(piece));
   }
 }
 
+CutPicture::Piece& CutPicture::Ready(Piece& piece) const {
+  if (!piece.read) {
+    piece.read = true;
+    auto pixels = source_->Region(piece.rect);
+    if (pixels && pixels->Width() == piece.rect.Width() &&
+        pixels->Height() == piece.rect.Height()) {
+      piece.pixels = std::move(*pixels);
+    }
+  }
+  return piece;
+}
+
 void CutPicture::CopyTo(Bitmap& to, const PixelRect& rect) const {
-  for (const Piece& p : pieces_) {
-    const PixelRect area = Intersect(rect, p.rect);
+  for (Piece& piece : pieces_) {
+    const PixelRect area = Intersect(rect, piece.rect);
     if (area.Empty()) continue;
+    const Piece& p = Ready(piece);
+    if (p.pixels.Empty()) continue;  // unreadable: the picture keeps what it showed
     BlitRect(p.pixels, {area.left - p.rect.left, area.top - p.rect.top}, to, area);
   }
 }
 
 void CutPicture::Blit(const Bitmap& from, PixelPoint fromOrigin, const PixelRect& dest) {
   // Overlapping pieces each get their share, so that they keep agreeing.
-  for (Piece& p : pieces_) {
-    const PixelRect area = Intersect(dest, p.rect);
+  for (Piece& piece : pieces_) {
+    const PixelRect area = Intersect(dest, piece.rect);
     if (area.Empty()) continue;
+    Piece& p = Ready(piece);
+    if (p.pixels.Empty()) continue;
     const PixelPoint origin{fromOrigin.x + (area.left - dest.left),
                             fromOrigin.y + (area.top - dest.top)};
     const PixelRect local{area.left - p.rect.left, area.top - p.rect.top, area.right - p.rect.left,
@@ -55,9 +95,12 @@ void CutPicture::Blit(const Bitmap& from, PixelPoint fromOrigin, const PixelRect
 }
 
 std::optional<Colour> CutPicture::Pixel(int x, int y) const {
-  for (const Piece& p : pieces_) {
-    if (x >= p.rect.left && y >= p.rect.top && x < p.rect.right && y < p.rect.bottom) {
-      return p.pixels.Pixel(x - p.rect.left, y - p.rect.top);
+  for (Piece& piece : pieces_) {
+    const PixelRect& r = piece.rect;
+    if (x >= r.left && y >= r.top && x < r.right && y < r.bottom) {
+      const Piece& p = Ready(piece);
+      if (p.pixels.Empty()) return std::nullopt;
+      return p.pixels.Pixel(x - r.left, y - r.top);
     }
   }
   return std::nullopt;
@@ -65,8 +108,9 @@ std::optional<Colour> CutPicture::Pixel(int x, int y) const {
 
 std::size_t CutPicture::PixelBytes() const {
   std::size_t bytes = 0;
-  for (const Piece& p : pieces_)
-    bytes += static_cast<std::size_t>(p.pixels.Stride()) * p.rect.Height();
+  for (const Piece& p : pieces_) {
+    if (!p.pixels.Empty()) bytes += static_cast<std::size_t>(p.pixels.Stride()) * p.rect.Height();
+  }
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 // skin, and the rest of a state picture is never shown, so it is dropped when the skin is made.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,11 +13,23 @@
 
 namespace qv {
 
+// A picture that can give any rectangle of itself without being held whole.
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  [[nodiscard]] virtual PixelSize Size() const = 0;
+  // `rect` lies inside the picture; none when it cannot be read.
+  [[nodiscard]] virtual std::optional<Bitmap> Region(const PixelRect& rect) const = 0;
+};
+
 class CutPicture {
  public:
   CutPicture() = default;
   // Keeps the parts of `whole` inside the rectangles of `keep`, each clipped to the picture.
   CutPicture(const Bitmap& whole, std::span<const PixelRect> keep);
+  // The same parts, each read from `source` only when it is first used: a state that no control
+  // shows costs nothing but its source. A part that cannot be read stays absent.
+  CutPicture(std::shared_ptr<const PictureSource> source, std::span<const PixelRect> keep);
 
   // Copies `rect` to the same place in `to` where the kept pieces cover it; the rest of `to`
   // is left as it is.
@@ -25,14 +38,21 @@ class CutPicture {
   void Blit(const Bitmap& from, PixelPoint fromOrigin, const PixelRect& dest);
   // The kept pixel at (x, y); none outside the pieces.
   [[nodiscard]] std::optional<Colour> Pixel(int x, int y) const;
+  // Of the pieces read so far.
   [[nodiscard]] std::size_t PixelBytes() const;
 
  private:
   struct Piece {
     PixelRect rect;  // in the whole picture's coordinates
     Bitmap pixels;
+    bool read = true;
   };
-  std::vector<Piece> pieces_;
+  void Place(std::vector<PixelRect> rects, const Bitmap* whole);
+  // Reads a piece from the source the first time it is used.
+  Piece& Ready(Piece& piece) const;
+
+  std::shared_ptr<const PictureSource> source_;
+  mutable std::vector<Piece> pieces_;
 };
 
 }  // namespace qv

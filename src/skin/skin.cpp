@@ -93,16 +93,19 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
   for (const TSkinButton& c : skin->buttons_) {
     if (!c.Placeholder) keep.push_back(StateReadArea(c));
   }
-  const auto cut = [&keep](std::optional<Bitmap>& whole) -> std::optional<CutPicture> {
+  const auto cut = [&keep](
+                       std::optional<Bitmap>& whole,
+                       std::shared_ptr<const PictureSource>& source) -> std::optional<CutPicture> {
+    if (source) return CutPicture(std::exchange(source, nullptr), keep);
     if (!whole) return std::nullopt;
     CutPicture picture(*whole, keep);
     whole.reset();
     return picture;
   };
   SkinImages& images = skin->images_;
-  skin->states_.over = cut(images.over);
-  skin->states_.down = cut(images.down);
-  skin->states_.disable = cut(images.disable);
+  skin->states_.over = cut(images.over, images.overSource);
+  skin->states_.down = cut(images.down, images.downSource);
+  skin->states_.disable = cut(images.disable, images.disableSource);
   skin->states_.normal = CutPicture(*images.normal, keep);
   skin->composed_ = std::move(*images.normal);
   images.normal.reset();

@@ -88,12 +88,22 @@ constexpr std::array<std::string_view, 4> kStateKeys = {"Normal", "Over", "Down"
 // The four full-window pictures dominate the time to read a skin; decoding is pure
 // computation on private data, so they are decoded side by side and joined here. Problems
 // are reported afterwards, in the fixed order of the keys.
-std::array<std::optional<Bitmap>, 4> LoadStateImages(const std::filesystem::path& folder,
-                                                     const IniFile& ini,
-                                                     std::vector<SkinProblem>* problems) {
+struct StateImages {
+  std::array<std::optional<Bitmap>, 4> images;
+  std::array<std::shared_ptr<const PictureSource>, 4> sources;  // Normal's stays empty
+};
+
+StateImages LoadStateImages(const std::filesystem::path& folder, const IniFile& ini,
+                            std::vector<SkinProblem>* problems, StateReading reading) {
   std::array<std::string, 4> names;
   for (std::size_t i = 0; i < names.size(); ++i) {
     names[i] = ini.GetString("SCREEN", kStateKeys[i], "");
+  }
+  StateImages states;
+  if (reading == StateReading::OnDemand) {
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      if (!names[i].empty()) states.sources[i] = OpenJpegSource(SkinFilePath(folder, names[i]));
+    }
   }
   const auto load = [&folder](const std::string& name) -> std::optional<Bitmap> {
     if (name.empty()) return std::nullopt;
@@ -101,17 +111,19 @@ std::array<std::optional<Bitmap>, 4> LoadStateImages(const std::filesystem::path
   };
   std::array<std::future<std::optional<Bitmap>>, 3> others;
   for (std::size_t i = 0; i < others.size(); ++i) {
+    if (states.sources[i + 1]) continue;
     others[i] = DecodePool::Shared().Run([&load, &name = names[i + 1]] { return load(name); });
   }
-  std::array<std::optional<Bitmap>, 4> images;
-  images[0] = load(names[0]);
-  for (std::size_t i = 0; i < others.size(); ++i) images[i + 1] = others[i].get();
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    if (!names[i].empty() && !images[i]) {
+  states.images[0] = load(names[0]);
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    if (others[i].valid()) states.images[i + 1] = others[i].get();
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].empty() && !states.images[i] && !states.sources[i]) {
       Report(problems, std::string(kStateKeys[i]) + " image missing or undecodable: " + names[i]);
     }
   }
-  return images;
+  return states;
 }
 
 void LoadThumbs(const std::filesystem::path& folder, SkinImages& images,
@@ -126,11 +138,15 @@ void LoadThumbs(const std::filesystem::path& folder, SkinImages& images,
   }
 }
 
-void CheckSize(const std::optional<Bitmap>& image, const Bitmap& normal, std::string_view key,
-               std::vector<SkinProblem>* problems) {
-  if (image && (image->Width() != normal.Width() || image->Height() != normal.Height())) {
-    Report(problems, std::string(key) + " image is " + std::to_string(image->Width()) + "x" +
-                         std::to_string(image->Height()) + ", Normal is " +
+void CheckSize(const std::optional<Bitmap>& image,
+               const std::shared_ptr<const PictureSource>& source, const Bitmap& normal,
+               std::string_view key, std::vector<SkinProblem>* problems) {
+  std::optional<PixelSize> size;
+  if (image) size = PixelSize{image->Width(), image->Height()};
+  if (source) size = source->Size();
+  if (size && (size->width != normal.Width() || size->height != normal.Height())) {
+    Report(problems, std::string(key) + " image is " + std::to_string(size->width) + "x" +
+                         std::to_string(size->height) + ", Normal is " +
                          std::to_string(normal.Width()) + "x" + std::to_string(normal.Height()));
   }
 }
@@ -219,7 +235,8 @@ bool SkinDescriptionPresent(const std::filesystem::path& folder, std::string_vie
 
 std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& folder,
                                                    std::string_view file,
-                                                   std::vector<SkinProblem>* problems) {
+                                                   std::vector<SkinProblem>* problems,
+                                                   StateReading reading) {
   const std::filesystem::path path = SkinFilePath(folder, file);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
@@ -234,19 +251,22 @@ std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& 
 
   SkinDescription skin;
   skin.maskPath = SkinFilePath(folder, ini->GetString("SCREEN", "Mask", ""));
-  auto states = LoadStateImages(folder, *ini, problems);
-  skin.images.normal = std::move(states[0]);
-  skin.images.over = std::move(states[1]);
-  skin.images.down = std::move(states[2]);
-  skin.images.disable = std::move(states[3]);
+  auto states = LoadStateImages(folder, *ini, problems, reading);
+  skin.images.normal = std::move(states.images[0]);
+  skin.images.over = std::move(states.images[1]);
+  skin.images.down = std::move(states.images[2]);
+  skin.images.disable = std::move(states.images[3]);
+  skin.images.overSource = std::move(states.sources[1]);
+  skin.images.downSource = std::move(states.sources[2]);
+  skin.images.disableSource = std::move(states.sources[3]);
   if (!skin.images.normal) {
     Report(problems, "no Normal image: the skin is not created", true);
     return std::nullopt;
   }
   const Bitmap& normal = *skin.images.normal;
-  CheckSize(skin.images.over, normal, "Over", problems);
-  CheckSize(skin.images.down, normal, "Down", problems);
-  CheckSize(skin.images.disable, normal, "Disable", problems);
+  CheckSize(skin.images.over, skin.images.overSource, normal, "Over", problems);
+  CheckSize(skin.images.down, skin.images.downSource, normal, "Down", problems);
+  CheckSize(skin.images.disable, skin.images.disableSource, normal, "Disable", problems);
   LoadThumbs(folder, skin.images, problems);
 
   for (const std::string& key : ini->Keys("BUTTONPOS")) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "platform/pixel_types.h"
 #include "skin/bitmap.h"
+#include "skin/cut_picture.h"
 #include "skin/skin_button.h"
 
 namespace qv {
@@ -34,6 +36,8 @@ inline constexpr std::size_t kMaxControlName = 259;
 
 struct SkinImages {
   std::optional<Bitmap> normal, over, down, disable;
+  // Over, Down and Disable when they are read where needed instead (StateReading::OnDemand).
+  std::shared_ptr<const PictureSource> overSource, downSource, disableSource;
   std::array<std::optional<Bitmap>, kThumbImageCount> thumbs;
   std::array<std::optional<Colour>, kThumbImageCount> thumbKeys;
 };
@@ -50,11 +54,15 @@ struct SkinProblem {
   bool fatal = false;
 };
 
+// How the Over, Down and Disable pictures are read: decoded whole, or (JPEG files) kept as
+// their files' bytes, each control's piece decoded the first time it is shown.
+enum class StateReading { Whole, OnDemand };
+
 // None when the description file or its Normal image is missing. `problems` (optional)
 // collects what was missing or odd on the way.
 [[nodiscard]] std::optional<SkinDescription> ReadSkinDescription(
     const std::filesystem::path& folder, std::string_view file,
-    std::vector<SkinProblem>* problems = nullptr);
+    std::vector<SkinProblem>* problems = nullptr, StateReading reading = StateReading::Whole);
 
 // Makes the first control of that name a hidden placeholder (TSkinButton::Placeholder); false
 // when there is none.

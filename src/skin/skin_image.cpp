@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "skin/dib_decoder.h"
@@ -64,7 +65,36 @@ class KeyTest {
   std::uint32_t packed_ = 0;
 };
 
+bool IsJpegName(const std::string& name) {
+  return EndsWith(name, ".jpg") || EndsWith(name, ".jpeg");
+}
+
+class JpegSource final : public PictureSource {
+ public:
+  JpegSource(std::vector<std::uint8_t> bytes, PixelSize size)
+      : bytes_(std::move(bytes)), size_(size) {}
+  PixelSize Size() const override { return size_; }
+  std::optional<Bitmap> Region(const PixelRect& rect) const override {
+    return DecodeJpegRegion(bytes_, rect);
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  PixelSize size_;
+};
+
 }  // namespace
+
+std::shared_ptr<const PictureSource> OpenJpegSource(const std::filesystem::path& path) try {
+  if (!IsJpegName(path.filename().string())) return nullptr;
+  auto bytes = ReadFile(path);
+  if (!bytes) return nullptr;
+  const auto size = JpegSize(*bytes);
+  if (!size) return nullptr;
+  return std::make_shared<JpegSource>(std::move(*bytes), *size);
+} catch (const std::bad_alloc&) {
+  return nullptr;
+}
 
 std::optional<Bitmap> LoadSkinImage(const std::filesystem::path& path) try {
   const std::string name = path.filename().string();
@@ -72,7 +102,7 @@ std::optional<Bitmap> LoadSkinImage(const std::filesystem::path& path) try {
   auto bytes = ReadFile(path);
   if (!bytes) return std::nullopt;
   std::optional<Bitmap> picture;
-  if (EndsWith(name, ".jpg") || EndsWith(name, ".jpeg")) {
+  if (IsJpegName(name)) {
     picture = DecodeJpeg(*bytes);
   } else if (auto dib = Dib::Decode(std::move(*bytes))) {
     picture = dib->ToBitmap();

@@ -228,6 +228,92 @@ TEST(SkinImage, load_jpeg_decodesColourAndGrey) {
   EXPECT_TRUE(Near(grey->Pixel(3, 3), 0x808080)) << std::hex << grey->Pixel(3, 3);
 }
 
+// A picture with detail everywhere, in 4:2:0 colour, so that cropping and skipping show.
+std::vector<std::uint8_t> CompressPatternJpeg(int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    const int y = static_cast<int>(c.next_scanline);
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<std::uint8_t>(x * 7 + y * 3);
+      row[3 * x + 1] = static_cast<std::uint8_t>((x ^ y) * 5);
+      row[3 * x + 2] = static_cast<std::uint8_t>(y * 11 - x);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+TEST(SkinImage, jpegSource_regionsEqualTheWholeDecode) {
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "p.jpg", CompressPatternJpeg(203, 141)));
+  const auto whole = LoadSkinImage(folder.Path() / "p.jpg");
+  const auto source = OpenJpegSource(folder.Path() / "p.jpg");
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->Size(), (PixelSize{203, 141}));
+  const PixelRect rects[] = {
+      {0, 0, 203, 141}, {5, 3, 40, 21},       {17, 9, 18, 10},
+      {31, 40, 97, 77}, {190, 130, 203, 141}, {100, 0, 203, 1},
+  };
+  for (const PixelRect& r : rects) {
+    const auto region = source->Region(r);
+    ASSERT_TRUE(region) << r.left << "," << r.top;
+    ASSERT_EQ(region->Width(), r.Width());
+    ASSERT_EQ(region->Height(), r.Height());
+    int differing = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        differing += region->Pixel(x - r.left, y - r.top) != whole->Pixel(x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
+  }
+  // Only JPEG names give a source, and only files whose header reads.
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "p.JPG", CompressPatternJpeg(8, 8)));
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "bad.jpg", std::vector<std::uint8_t>{0xFF, 0xD8}));
+  EXPECT_EQ(OpenJpegSource(folder.Path() / "p.JPG"), nullptr);
+  EXPECT_EQ(OpenJpegSource(folder.Path() / "bad.jpg"), nullptr);
+  EXPECT_EQ(OpenJpegSource(folder.Path() / "none.jpg"), nullptr);
+}
+
+TEST(SkinImage, cutPictureFromSource_readsEachPieceWhenFirstUsed) {
+  SkinFolder folder;
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "p.jpg", CompressPatternJpeg(64, 48)));
+  const auto whole = LoadSkinImage(folder.Path() / "p.jpg");
+  ASSERT_TRUE(whole);
+  const PixelRect keep[] = {{2, 2, 20, 12}, {30, 20, 60, 40}};
+  CutPicture lazy(OpenJpegSource(folder.Path() / "p.jpg"), keep);
+  const CutPicture eager(*whole, keep);
+  EXPECT_EQ(lazy.PixelBytes(), 0u);
+  EXPECT_EQ(lazy.Pixel(5, 5), eager.Pixel(5, 5));
+  EXPECT_EQ(lazy.PixelBytes(), static_cast<std::size_t>(Bitmap::StrideFor(18)) * 10);
+  Bitmap a(64, 48), b(64, 48);
+  lazy.CopyTo(a, {0, 0, 64, 48});
+  eager.CopyTo(b, {0, 0, 64, 48});
+  EXPECT_EQ(a.Pixel(45, 30), b.Pixel(45, 30));
+  EXPECT_EQ(lazy.PixelBytes(), eager.PixelBytes());
+  EXPECT_EQ(lazy.Pixel(25, 15), std::nullopt);
+}
+
 TEST(SkinImage, load_brokenJpeg_isAbsentAndProcessSurvives) {
   auto good = CompressJpeg(64, 64, 0x102030);
   SkinFolder folder;
