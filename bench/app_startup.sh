@@ -93,15 +93,16 @@ cancel=$(awk -F'[=,]' '$2 == "BUTTON_CANCEL" { print $3 + int($5 / 2), $4 + int(
   "$build/share/qv217r-config/skins/skin_config.ini")
 mib() { printf '%s\n' "$@" | median | awk '{ printf "%.1f", $1 / 1024 }'; }
 memory() {  # LABEL PROGRAM...
-  local label=$1 tray=() open=() closed=() run pid wid
+  local label=$1 tray=() open=() closed=() opening=() run pid wid ms
   shift
   for ((run = 0; run < 3; run++)); do
     read -r _ pid < <("$x_wait" tray qv217r-config -- "$@" --config-dir "$work/config")
     sleep 1
     tray+=($(rss_kib "$pid"))
     stop "$pid"
-    read -r _ pid < <("$x_wait" map "ZP402 wireless mouse Semaphore" -- \
+    read -r ms pid < <("$x_wait" map "ZP402 wireless mouse Semaphore" -- \
       "$@" --config-dir "$work/config" --simulate)
+    opening+=("$ms")
     sleep 3  # the arrival's download
     open+=($(rss_kib "$pid"))
     wid=$(main_window)
@@ -117,6 +118,8 @@ memory() {  # LABEL PROGRAM...
     closed+=($(rss_kib "$pid"))
     stop "$pid"
   done
+  echo "${label}window open on the simulated receiver's arrival: median" \
+    "$(printf '%s\n' "${opening[@]}" | median) ms after start (runs: ${opening[*]})"
   echo "${label}resident memory in the tray: median $(mib "${tray[@]}") MiB (target <= 35; KiB: ${tray[*]})"
   echo "${label}resident memory, window open: median $(mib "${open[@]}") MiB (target <= 40; KiB: ${open[*]})"
   echo "${label}resident memory, window closed again: median $(mib "${closed[@]}") MiB (KiB: ${closed[*]})"
