@@ -48,10 +48,10 @@ void CutPicture::Place(std::vector<PixelRect> rects, const Bitmap* whole) {
                                      [&r](const Piece& p) { return Inside(r, p.rect); });
     if (covered) continue;
     if (whole == nullptr) {
-      pieces_.push_back({r, Bitmap(), false});
+      pieces_.push_back({r, Bitmap(), false, {}});
       continue;
     }
-    Piece piece{r, Bitmap::Unfilled(r.Width(), r.Height())};
+    Piece piece{r, Bitmap::Unfilled(r.Width(), r.Height()), true, {}};
     BlitRect(*whole, {r.left, r.top}, piece.pixels, piece.pixels.Bounds());
     pieces_.push_back(std::move(piece));
   }
@@ -65,8 +65,20 @@ CutPicture::Piece& CutPicture::Ready(Piece& piece) const {
         pixels->Height() == piece.rect.Height()) {
       piece.pixels = std::move(*pixels);
     }
+    for (const Overlay& overlay : piece.overlays) Draw(piece, overlay);
+    piece.overlays.clear();
   }
   return piece;
+}
+
+void CutPicture::Draw(Piece& p, const Overlay& overlay) {
+  const PixelRect area = Intersect(overlay.dest, p.rect);
+  if (area.Empty() || p.pixels.Empty()) return;
+  const PixelPoint origin{overlay.fromOrigin.x + (area.left - overlay.dest.left),
+                          overlay.fromOrigin.y + (area.top - overlay.dest.top)};
+  const PixelRect local{area.left - p.rect.left, area.top - p.rect.top, area.right - p.rect.left,
+                        area.bottom - p.rect.top};
+  BlitRect(*overlay.from, origin, p.pixels, local);
 }
 
 void CutPicture::CopyTo(Bitmap& to, const PixelRect& rect) const {
@@ -79,18 +91,18 @@ void CutPicture::CopyTo(Bitmap& to, const PixelRect& rect) const {
   }
 }
 
-void CutPicture::Blit(const Bitmap& from, PixelPoint fromOrigin, const PixelRect& dest) {
+void CutPicture::Blit(std::shared_ptr<const Bitmap> from, PixelPoint fromOrigin,
+                      const PixelRect& dest) {
+  if (!from) return;
+  const Overlay overlay{std::move(from), fromOrigin, dest};
   // Overlapping pieces each get their share, so that they keep agreeing.
   for (Piece& piece : pieces_) {
-    const PixelRect area = Intersect(dest, piece.rect);
-    if (area.Empty()) continue;
-    Piece& p = Ready(piece);
-    if (p.pixels.Empty()) continue;
-    const PixelPoint origin{fromOrigin.x + (area.left - dest.left),
-                            fromOrigin.y + (area.top - dest.top)};
-    const PixelRect local{area.left - p.rect.left, area.top - p.rect.top, area.right - p.rect.left,
-                          area.bottom - p.rect.top};
-    BlitRect(from, origin, p.pixels, local);
+    if (Intersect(dest, piece.rect).Empty()) continue;
+    if (piece.read) {
+      Draw(piece, overlay);
+    } else {
+      piece.overlays.push_back(overlay);
+    }
   }
 }
 

@@ -34,19 +34,27 @@ class CutPicture {
   // Copies `rect` to the same place in `to` where the kept pieces cover it; the rest of `to`
   // is left as it is.
   void CopyTo(Bitmap& to, const PixelRect& rect) const;
-  // BlitRect into the kept pieces: only what lies inside them is written.
-  void Blit(const Bitmap& from, PixelPoint fromOrigin, const PixelRect& dest);
+  // BlitRect into the kept pieces: only what lies inside them is written. A piece not read yet
+  // keeps `from` and gets it drawn when it is read.
+  void Blit(std::shared_ptr<const Bitmap> from, PixelPoint fromOrigin, const PixelRect& dest);
   // The kept pixel at (x, y); none outside the pieces.
   [[nodiscard]] std::optional<Colour> Pixel(int x, int y) const;
   // Of the pieces read so far.
   [[nodiscard]] std::size_t PixelBytes() const;
 
  private:
+  struct Overlay {
+    std::shared_ptr<const Bitmap> from;
+    PixelPoint fromOrigin;
+    PixelRect dest;
+  };
   struct Piece {
     PixelRect rect;  // in the whole picture's coordinates
     Bitmap pixels;
     bool read = true;
+    std::vector<Overlay> overlays;  // drawn over it once it is read
   };
+  static void Draw(Piece& piece, const Overlay& overlay);
   void Place(std::vector<PixelRect> rects, const Bitmap* whole);
   // Reads a piece from the source the first time it is used.
   Piece& Ready(Piece& piece) const;

@@ -360,19 +360,22 @@ void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path&
   const PixelRect dest = c->MainPart.rect;
   const PixelPoint origin = files.keepOffset ? PixelPoint{dest.left, dest.top} : PixelPoint{};
   // Callers often name one file for several states: each file is decoded once.
-  std::vector<std::pair<std::string_view, std::optional<Bitmap>>> decoded;
+  // Shared: a state whose pieces are read later keeps the picture until then.
+  std::vector<std::pair<std::string_view, std::shared_ptr<const Bitmap>>> decoded;
   decoded.reserve(4);
-  const auto load = [&](std::string_view file) -> const std::optional<Bitmap>& {
+  const auto load = [&](std::string_view file) -> std::shared_ptr<const Bitmap> {
     for (const auto& [seen, picture] : decoded) {
       if (seen == file) return picture;
     }
-    decoded.emplace_back(file, LoadSkinImage(SkinFilePath(folder, file)));
+    auto picture = LoadSkinImage(SkinFilePath(folder, file));
+    decoded.emplace_back(file,
+                         picture ? std::make_shared<const Bitmap>(std::move(*picture)) : nullptr);
     return decoded.back().second;
   };
   const auto copyInto = [&](std::optional<CutPicture>& state, std::string_view file) {
-    const std::optional<Bitmap>& picture = load(file);
+    auto picture = load(file);
     if (!picture || !state) return false;
-    state->Blit(*picture, origin, dest);
+    state->Blit(std::move(picture), origin, dest);
     return true;
   };
   copyInto(states_.normal, files.normal);

@@ -312,6 +312,14 @@ TEST(SkinImage, cutPictureFromSource_readsEachPieceWhenFirstUsed) {
   EXPECT_EQ(a.Pixel(45, 30), b.Pixel(45, 30));
   EXPECT_EQ(lazy.PixelBytes(), eager.PixelBytes());
   EXPECT_EQ(lazy.Pixel(25, 15), std::nullopt);
+
+  // A picture drawn into pieces not read yet waits for them: nothing is read for it, and the
+  // piece shows it over the state's own pixels once read.
+  CutPicture later(OpenJpegSource(folder.Path() / "p.jpg"), keep);
+  later.Blit(std::make_shared<const Bitmap>(2, 2), {0, 0}, {3, 3, 5, 5});
+  EXPECT_EQ(later.PixelBytes(), 0u);
+  EXPECT_EQ(later.Pixel(3, 3), 0u);  // the drawn black
+  EXPECT_EQ(later.Pixel(6, 6), eager.Pixel(6, 6));
 }
 
 TEST(SkinImage, load_brokenJpeg_isAbsentAndProcessSurvives) {
