@@ -106,4 +106,21 @@ InstanceRequestResult RequestFromPrimary(const std::string& socketPath,
   return result;
 }
 
+std::optional<InstanceReply> HandToRunningCopy(const std::string& name,
+                                               const InstanceMessage& request, int timeoutMs) {
+  const auto stem = InstancePathStem(name);
+  if (!stem) return std::nullopt;
+  const InstanceRequestResult result = RequestFromPrimary(*stem + ".socket", request, timeoutMs);
+  switch (result.outcome) {
+    case InstanceRequestOutcome::Answered:
+      return result.reply;
+    case InstanceRequestOutcome::NoAnswer:
+      return InstanceReply{.status = 1, .text = "the running " + name + " did not answer"};
+    case InstanceRequestOutcome::NoPrimary:
+    case InstanceRequestOutcome::OtherUser:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace qv

@@ -32,4 +32,12 @@ struct InstanceRequestResult {
                                                        const InstanceMessage& request,
                                                        int timeoutMs);
 
+// The command-line tool's hand-over: the answer of the application `name` running for this
+// user and display, or none when no such copy runs (the tool then works alone). A copy that
+// took the request but did not answer in time counts as a failure, not as absent: it may have
+// acted on it.
+[[nodiscard]] std::optional<InstanceReply> HandToRunningCopy(const std::string& name,
+                                                             const InstanceMessage& request,
+                                                             int timeoutMs);
+
 }  // namespace qv
