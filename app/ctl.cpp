@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "ctl/tool.h"
+#include "platform/linux/instance_client.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/linux_process.h"
 #include "platform/linux/pointer_backends.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform/linux/udev_rule.h"
 #include "platform/linux/xkb_key_names.h"
+#include "shell/startup.h"
+
+// An apply by the running application takes as long as a download: seconds when the mouse
+// does not answer.
+constexpr int kHandOverTimeoutMs = 60000;
 
 int main(int argc, char** argv) {
   qv::linux_os::LinuxProcessSignals signals;
@@ -42,6 +48,10 @@ int main(int argc, char** argv) {
           },
       .layoutKeyNames = [] { return qv::CreateLayoutKeyNames(); },
       .signals = signals,
+      .handToRunningApp =
+          [](const qv::InstanceMessage& request) {
+            return qv::HandToRunningCopy(qv::kInstanceName, request, kHandOverTimeoutMs);
+          },
   };
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return qv::ctl::RunTool(platform, args, std::cout, std::cerr);

@@ -42,8 +42,6 @@
 namespace qv {
 namespace {
 
-constexpr const char* kInstanceName = "qv217r-config";
-
 // The HID controller the options ask for; the simulated receiver answers the user's signal
 // by being unplugged or plugged in again.
 struct Hid {

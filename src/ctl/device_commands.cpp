@@ -9,6 +9,7 @@
 #include "ctl/tool.h"
 #include "device/device_link.h"
 #include "platform/sim/manual_clock.h"
+#include "shell/startup.h"
 
 namespace qv::ctl {
 namespace {
@@ -151,12 +152,28 @@ bool ChooseProfile(const Context& context, const CommandOptions& o, ProfileStore
   return false;
 }
 
+// A slot applied while qv217r-config runs is applied by it, so that its window, tray and
+// files agree and the mouse gets the profile once. A simulated or imported profile is the
+// tool's own business.
+std::optional<InstanceReply> HandOver(const Context& context, const CommandOptions& o) {
+  if (!o.slot || o.simulate || !context.platform.handToRunningApp) return std::nullopt;
+  return context.platform.handToRunningApp(
+      {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot});
+}
+
 int Apply(const Context& context, Args args) {
   const ParsedOptions parsed = ReadCommandOptions(
       context, "apply", args,
       {.operands = Operands::SlotOrFile, .simulate = true, .noPointer = true}, kApplyHelp);
   if (parsed.exit) return *parsed.exit;
   const CommandOptions& o = parsed.options;
+  if (const auto reply = HandOver(context, o)) {
+    if (reply->status == kExitOk) {
+      context.out << reply->text << "\n";
+      return kExitOk;
+    }
+    return Fail(context, reply->text, reply->status);
+  }
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
   const ReceiverIds ids = session->Ids();
@@ -171,8 +188,13 @@ int Apply(const Context& context, Args args) {
   DeviceLink device(*link->loop, link->Hid(), host, session->profiles, ids);
   device.SetAppReady(true);
   device.SetShowOnFirstArrival(false);
-  device.Enumerate();  // a receiver found here gets the profile on arrival already
-  device.DownloadProfile(true);
+  device.Enumerate();
+  // A receiver found here got the profile with its arrival: one download is enough.
+  if (device.LastArrivalMs()) {
+    host.SetActiveProfile(session->profiles.CurrentProfile());
+  } else {
+    device.DownloadProfile(true);
+  }
   // At exit as at shut-down: a raised polling rate goes back without waiting for the timer.
   device.SendPendingRestore();
 

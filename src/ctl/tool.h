@@ -14,6 +14,7 @@
 #include "hid/receiver_match.h"
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
+#include "platform/instance_channel.h"
 #include "platform/key_names.h"
 #include "platform/pointer_settings_backend.h"
 #include "platform/process_signals.h"
@@ -41,6 +42,9 @@ struct ToolPlatform {
   // The keyboard layout's key names; nullptr (or no function) where no layout can be read.
   std::function<std::unique_ptr<KeyNames>()> layoutKeyNames;
   ProcessSignals& signals;
+  // Hands a request to the application running for this user and display and returns its
+  // answer; none when no copy runs for them (or no function).
+  std::function<std::optional<InstanceReply>(const InstanceMessage&)> handToRunningApp;
 };
 
 // What every handler gets besides its arguments.

@@ -14,6 +14,9 @@ namespace qv {
 // Shared by every copy: a message counts only when both tags match.
 inline constexpr InstanceTags kInstanceTags{.tag16 = 0x217B, .tag32 = 0x51563231};
 
+// Names the running copy's lock and socket; qv217r-ctl finds the application by it.
+inline constexpr const char* kInstanceName = "qv217r-config";
+
 inline constexpr int kCloseWaitMs = 2000;
 inline constexpr int kShowWaitMs = 200;
 inline constexpr const char* kNoSkinMessage = "No Skin Files!!";

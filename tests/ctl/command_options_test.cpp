@@ -50,7 +50,8 @@ class CtlOptionsRead : public ::testing::Test {
                          .accessRule = {},
                          .pointerSettings = {},
                          .layoutKeyNames = {},
-                         .signals = signals_};
+                         .signals = signals_,
+                         .handToRunningApp = {}};
   std::ostringstream out_;
   std::ostringstream err_;
   Context context_{platform_, {}, out_, err_};

@@ -1,0 +1,136 @@
+// qv217r-ctl apply in-process over a simulated receiver: alone, one download reaches the
+// mouse; beside a running application, a slot is handed over and its answer reported.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "ctl/tool.h"
+#include "platform/sim/manual_clock.h"
+#include "platform/sim/sim_hid_controller.h"
+#include "platform/sim/simulated_receiver.h"
+
+namespace qv::ctl {
+namespace {
+
+class NoSignals final : public ProcessSignals {
+ public:
+  std::unique_ptr<SignalWatch> Watch(ProcessSignal, EventLoop&, std::function<void()>) override {
+    return nullptr;
+  }
+};
+
+// The simulated controller the tool opens as "the machine's devices"; what the receiver was
+// sent is kept when the tool lets go of it.
+class RecordingHid final : public HidController {
+ public:
+  RecordingHid(EventLoop& loop, ReceiverIds ids, std::size_t& written)
+      : inner_(loop),
+        receiver_(inner_.AddReceiver(SimulatedReceiverOptions(ids))),
+        written_(written) {}
+  ~RecordingHid() override { written_ = receiver_.Written().size(); }
+  void SetListener(HidControllerListener* listener) override { inner_.SetListener(listener); }
+  void Enumerate(const std::function<bool(HidDevice&)>& each) override { inner_.Enumerate(each); }
+  HidDevice* CheckOutByCallback(const std::function<bool(HidDevice&)>& match) override {
+    return inner_.CheckOutByCallback(match);
+  }
+  void CheckIn(HidDevice* device) override { inner_.CheckIn(device); }
+
+ private:
+  SimHidController inner_;
+  SimReceiver& receiver_;
+  std::size_t& written_;
+};
+
+class Apply : public ::testing::Test {
+ protected:
+  Apply()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("qv-ctl-apply-" + std::to_string(std::random_device{}()))),
+        platform_{
+            .executableFolder = folder_,
+            .makeLoop = [] { return std::make_unique<ManualClock>(); },
+            .makeHid = [this](EventLoop& loop, ReceiverIds ids,
+                              Notice) -> std::unique_ptr<HidController> {
+              ++opened_;
+              return std::make_unique<RecordingHid>(loop, ids, written_);
+            },
+            .accessRule = {},
+            .pointerSettings = {},
+            .layoutKeyNames = {},
+            .signals = signals_,
+            .handToRunningApp = {},
+        } {
+    // An empty data folder: apply needs neither skins nor language tables.
+    std::filesystem::create_directories(folder_ / "data");
+    setenv("QV217R_DATA_DIR", (folder_ / "data").c_str(), 1);
+  }
+  ~Apply() override { std::filesystem::remove_all(folder_); }
+
+  int Run(const std::string& command) {
+    std::vector<std::string> args{"--config-dir", (folder_ / "settings").string()};
+    std::istringstream words(command);
+    for (std::string word; words >> word;) args.push_back(word);
+    args.push_back("--no-pointer");  // the desktop's settings are not this test's business
+    out_.str("");
+    err_.str("");
+    return RunTool(platform_, args, out_, err_);
+  }
+
+  std::filesystem::path folder_;
+  NoSignals signals_;
+  int opened_ = 0;
+  std::size_t written_ = 0;
+  ToolPlatform platform_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(Apply, alone_writesTheProfileOnce) {
+  ASSERT_EQ(Run("apply --slot 3"), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "slot 3 is the active profile; the mouse took it\n");
+  EXPECT_EQ(opened_, 1);
+  EXPECT_EQ(written_, 15u);  // the default profile's download, once
+}
+
+TEST_F(Apply, runningApplication_takesTheSlotAndItsAnswerIsTheTools) {
+  std::vector<InstanceMessage> handed;
+  std::optional<InstanceReply> answer =
+      InstanceReply{.status = 0, .text = "slot 3 is the active profile; the mouse took it"};
+  platform_.handToRunningApp = [&](const InstanceMessage& m) {
+    handed.push_back(m);
+    return answer;
+  };
+  ASSERT_EQ(Run("apply --slot 3"), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "slot 3 is the active profile; the mouse took it\n");
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].number, kInstanceRequestApply);
+  EXPECT_EQ(handed[0].argument, 2);
+  EXPECT_EQ(opened_, 0);  // the tool left the receiver to the application
+
+  answer = InstanceReply{.status = 1, .text = "slot 2 was not applied: it is busy"};
+  EXPECT_EQ(Run("apply --slot 2"), 1);
+  EXPECT_EQ(err_.str(), "qv217r-ctl: slot 2 was not applied: it is busy\n");
+  EXPECT_EQ(opened_, 0);
+
+  // No copy runs: the tool does it alone.
+  answer.reset();
+  EXPECT_EQ(Run("apply --slot 2"), 0) << err_.str();
+  EXPECT_EQ(opened_, 1);
+
+  // A simulated receiver is the tool's own business.
+  handed.clear();
+  EXPECT_EQ(Run("apply --slot 2 --simulate"), 0) << err_.str();
+  EXPECT_TRUE(handed.empty());
+}
+
+}  // namespace
+}  // namespace qv::ctl

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# qv217r-ctl apply while qv217r-config runs: the running application applies the profile and
+# the tool reports its answer; a tool of another user gets no hearing.
+# Usage: apply_handover.sh QV217R_CONFIG QV217R_CTL
+set -euo pipefail
+app=$1
+ctl=$2
+for tool in Xvfb trayer xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+source "$(dirname "$0")/tray_desktop.sh"
+trap tray_desktop_cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  cat "$work"/*.log "$config/config.ini" 2>/dev/null | tail -20
+  exit 1
+}
+
+start_tray_desktop 150 190 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
+config=$work/config
+main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | grep -q .; }
+
+"$app" --config-dir "$config" --simulate >"$work/app.log" 2>&1 &
+first=$!
+pids+=($first)
+wait_for 150 main_window || fail "the window did not open on the simulated receiver"
+wait_for 100 grep -q '^CurrentProfile=0' "$config/config.ini" || fail "no config.ini"
+
+# The tool alone would look for a real receiver and find none: success comes from the
+# application's simulated one.
+"$ctl" --config-dir "$config" apply --slot 3 >"$work/ctl.out" 2>"$work/ctl.err" ||
+  fail "qv217r-ctl apply exited $?: $(cat "$work/ctl.err")"
+grep -qx 'slot 3 is the active profile; the mouse took it' "$work/ctl.out" ||
+  fail "the tool printed: $(cat "$work/ctl.out" "$work/ctl.err")"
+grep -q '^CurrentProfile=2' "$config/config.ini" || fail "CurrentProfile is not 2"
+kill -0 "$first" || fail "the application ended"
+echo "ok: apply --slot 3 was applied by the running application"
+
+# Another user cannot reach this user's application; the tool works alone and finds no
+# receiver, and the application's profile stays.
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
+  other=$work/other
+  mkdir -m 777 "$other"
+  status=0
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME="$other" "$ctl" --config-dir "$other/config" apply --slot 2 \
+    >"$work/other.out" 2>"$work/other.err" || status=$?
+  [[ $status == 1 ]] || fail "another user's apply exited $status: $(cat "$work/other.err")"
+  grep -q '^CurrentProfile=2' "$config/config.ini" || fail "another user's apply reached the application"
+  echo "ok: another user's apply is not handed to the application"
+fi
+echo PASS
