@@ -99,12 +99,11 @@ TEST_F(ReceiverE2e, apply_slot_leaves_the_virtual_mouse_holding_that_profile) {
 
 TEST_F(ReceiverE2e, unplug_during_download_ends_it_at_once_with_a_failure) {
   ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "1"}));
-  // The arrival writes the profile first; the unplug comes in the middle of the apply's own
-  // write, while a command waits for its acknowledgement.
-  const long arrivalCommands = static_cast<long>(Plan(1).size());
+  // The profile goes to the mouse once, with the receiver's arrival; the unplug comes in the
+  // middle of that write, while a command waits for its acknowledgement.
   auto apply = bench_.StartCtl({"apply", "--slot", "1"}, "apply");
   ASSERT_TRUE(apply);
-  ASSERT_NO_FATAL_FAILURE(StallAfter(0, arrivalCommands + 3));
+  ASSERT_NO_FATAL_FAILURE(StallAfter(0, 3));
   ASSERT_EQ(bench_.Send("unplug 0"), "ok");
 
   const auto exitCode = apply->Wait(kHangLimit);
