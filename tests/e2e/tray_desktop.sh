@@ -30,15 +30,43 @@ tray_desktop_cleanup() {
 # Starts Xvfb on the first free display of FIRST..LAST (callers take ranges of their own, so
 # they can run side by side) and exports DISPLAY. Prints why and returns 1 when it fails.
 start_xvfb() {
-  local n display=
+  local n pid claim
   for n in $(seq "$1" "$2"); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pid=$!
+    claim=$(xvfb_claim "$n" "$pid")
+    if [[ $claim == ours ]]; then
+      pids+=("$pid")
+      export DISPLAY=:$n
+      return 0
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    [[ $claim == taken ]] || { echo "Xvfb did not start"; return 1; }
   done
-  [[ -n $display ]] || { echo "no free display"; return 1; }
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=$display
-  wait_for 50 xdotool getdisplaygeometry || { echo "Xvfb did not start"; return 1; }
+  echo "no free display"
+  return 1
+}
+
+# Whether our server (pid $2) got :$1: "ours" once it answers there, "taken" when another
+# server holds the number, "silent" when ours neither answers nor ends within 5 s. Two callers
+# that see the same free number start a server each and the server's lock file decides: only a
+# display whose lock names our server is ours, else we would share another test's.
+xvfb_claim() {
+  local i lock
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$2" 2>/dev/null || { echo taken; return; }
+    lock=$(tr -d ' ' 2>/dev/null <"/tmp/.X$1-lock")
+    if [[ $lock == "$2" ]]; then
+      if DISPLAY=:$1 xdotool getdisplaygeometry >/dev/null 2>&1; then echo ours; return; fi
+    elif [[ -n $lock ]] && kill -0 "$lock" 2>/dev/null; then
+      echo taken
+      return
+    fi
+    sleep 0.1
+  done
+  echo silent
 }
 
 # Xvfb as above with trayer on it; exports DISPLAY and a private XDG_RUNTIME_DIR.
