@@ -1,7 +1,10 @@
 // qv217r-ctl plan and apply: a profile written to the mouse, planned on the simulated receiver
 // or applied as the APPLY button does.
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ctl/command_options.h"
@@ -13,6 +16,11 @@
 
 namespace qv::ctl {
 namespace {
+
+// How long a busy application is asked again: longer than any download takes, even one whose
+// first command waits out the mouse's silence.
+constexpr int kBusyWaitMs = 30000;
+constexpr int kBusyRetryMs = 200;
 
 constexpr std::string_view kPlanHelp =
     "usage: qv217r-ctl plan [--again] (--slot N | FILE)\n"
@@ -28,7 +36,10 @@ constexpr std::string_view kApplyHelp =
     "happened to each pointer setting, and whether the mouse took the profile, or which\n"
     "command failed and why.\n"
     "--simulate writes to a simulated receiver instead of the real one.\n"
-    "--no-pointer leaves the desktop's pointer settings alone.\n";
+    "--no-pointer leaves the desktop's pointer settings alone when the tool applies alone.\n"
+    "While qv217r-config runs for this user and display, a slot is handed to it: it applies\n"
+    "the slot as its APPLY button does (pointer settings included) and the tool reports its\n"
+    "answer. While it is writing a profile, the tool waits for that to finish first.\n";
 
 std::string HexLine(std::span<const std::uint8_t> bytes) {
   std::string line;
@@ -157,8 +168,22 @@ bool ChooseProfile(const Context& context, const CommandOptions& o, ProfileStore
 // tool's own business.
 std::optional<InstanceReply> HandOver(const Context& context, const CommandOptions& o) {
   if (!o.slot || o.simulate || !context.platform.handToRunningApp) return std::nullopt;
-  return context.platform.handToRunningApp(
-      {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot});
+  const InstanceMessage request{
+      .number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot};
+  std::optional<InstanceReply> reply = context.platform.handToRunningApp(request);
+  if (!reply || reply->status != kInstanceReplyBusy) return reply;
+  // The application is writing a profile: right after its start that is the receiver's
+  // arrival. A script run then means the slot to win, so it is asked again once that is done.
+  const std::unique_ptr<EventLoop> loop = context.platform.makeLoop();
+  if (loop) {
+    const std::int64_t until = loop->NowMs() + kBusyWaitMs;
+    while (reply && reply->status == kInstanceReplyBusy && loop->NowMs() < until) {
+      loop->Sleep(kBusyRetryMs);
+      reply = context.platform.handToRunningApp(request);
+    }
+  }
+  if (reply && reply->status == kInstanceReplyBusy) reply->status = kExitFailure;
+  return reply;
 }
 
 int Apply(const Context& context, Args args) {

@@ -35,6 +35,10 @@ struct InstanceReply {
   int status = 1;
   std::string text;
 };
+// The status of an answer that means "not now": the running copy is writing a profile (its
+// receiver's arrival, a resume, another apply), and the same request may be sent again once
+// that is done.
+inline constexpr int kInstanceReplyBusy = 75;
 
 enum class InstanceClaim {
   Primary,       // this copy is the one that runs

@@ -343,7 +343,8 @@ InstanceReply TForm1::HandleInstanceRequest(const InstanceMessage& request) {
   const std::string name = "slot " + std::to_string(slot + 1);
   // One download at a time: the window is disabled while one runs, and so is this.
   if (link_->Downloading() || profiles_.Busy()) {
-    return {.status = 1, .text = name + " was not applied: qv217r-config is writing a profile"};
+    return {.status = kInstanceReplyBusy,
+            .text = name + " was not applied: qv217r-config is writing a profile"};
   }
   dispatcher_.SelectProfile(slot);
   dispatcher_.Apply();

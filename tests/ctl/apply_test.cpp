@@ -116,9 +116,11 @@ TEST_F(Apply, runningApplication_takesTheSlotAndItsAnswerIsTheTools) {
   EXPECT_EQ(handed[0].argument, 2);
   EXPECT_EQ(opened_, 0);  // the tool left the receiver to the application
 
-  answer = InstanceReply{.status = 1, .text = "slot 2 was not applied: it is busy"};
+  answer = InstanceReply{.status = 1,
+                         .text = "slot 2 is the active profile, but no receiver is connected"};
   EXPECT_EQ(Run("apply --slot 2"), 1);
-  EXPECT_EQ(err_.str(), "qv217r-ctl: slot 2 was not applied: it is busy\n");
+  EXPECT_EQ(err_.str(), "qv217r-ctl: slot 2 is the active profile, but no receiver is connected\n");
+  EXPECT_EQ(handed.size(), 2u);  // a failure is the answer, not a reason to ask again
   EXPECT_EQ(opened_, 0);
 
   // No copy runs: the tool does it alone.
@@ -130,6 +132,42 @@ TEST_F(Apply, runningApplication_takesTheSlotAndItsAnswerIsTheTools) {
   handed.clear();
   EXPECT_EQ(Run("apply --slot 2 --simulate"), 0) << err_.str();
   EXPECT_TRUE(handed.empty());
+}
+
+// Right after its start the application is busy writing the arrival's profile; the slot is
+// handed over again once that is done, and the tool never opens the receiver beside it.
+TEST_F(Apply, runningApplicationBusy_isAskedAgainUntilItAnswers) {
+  const InstanceReply busy{.status = kInstanceReplyBusy,
+                           .text = "slot 2 was not applied: qv217r-config is writing a profile"};
+  const InstanceReply done{.status = 0, .text = "slot 2 is the active profile; the mouse took it"};
+  std::vector<std::optional<InstanceReply>> answers;
+  std::size_t asked = 0;
+  platform_.handToRunningApp = [&](const InstanceMessage& m) {
+    EXPECT_EQ(m.argument, 1);
+    const std::size_t i = asked++;
+    return i < answers.size() ? answers[i] : answers.back();
+  };
+
+  answers = {busy, busy, done};
+  EXPECT_EQ(Run("apply --slot 2"), 0) << err_.str();
+  EXPECT_EQ(out_.str(), done.text + "\n");
+  EXPECT_EQ(asked, 3u);
+
+  // Busy for longer than any download takes: the tool gives up with a plain failure.
+  answers = {busy};
+  asked = 0;
+  EXPECT_EQ(Run("apply --slot 2"), 1);
+  EXPECT_EQ(err_.str(), "qv217r-ctl: " + busy.text + "\n");
+  EXPECT_GT(asked, 10u);
+  EXPECT_EQ(opened_, 0);
+
+  // The application ended meanwhile: the tool applies alone.
+  answers = {busy, std::nullopt};
+  asked = 0;
+  EXPECT_EQ(Run("apply --slot 2"), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "slot 2 is the active profile; the mouse took it\n");
+  EXPECT_EQ(opened_, 1);
+  EXPECT_EQ(written_, 15u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # qv217r-ctl apply while qv217r-config runs: the running application applies the profile and
-# the tool reports its answer; a tool of another user gets no hearing.
+# the tool reports its answer, also when the tool comes while the application is still writing
+# the receiver's arrival profile; a tool of another user gets no hearing.
 # Usage: apply_handover.sh QV217R_CONFIG QV217R_CTL
 set -euo pipefail
 app=$1
@@ -19,23 +20,33 @@ fail() {
   exit 1
 }
 
-start_tray_desktop 150 190 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
+start_tray_desktop 350 390 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
 config=$work/config
 main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | grep -q .; }
 
+# Profiles on disk already, so that the application's first write of them is the save that
+# opens the receiver's download.
+"$ctl" --config-dir "$config" apply --slot 1 --simulate >"$work/seed.log" 2>&1 ||
+  fail "qv217r-ctl apply --simulate failed"
+profile=$config/config/Default5.pro
+seeded=$(stat -c %i "$profile")
 "$app" --config-dir "$config" --simulate >"$work/app.log" 2>&1 &
 first=$!
 pids+=($first)
-wait_for 150 main_window || fail "the window did not open on the simulated receiver"
-wait_for 100 grep -q '^CurrentProfile=0' "$config/config.ini" || fail "no config.ini"
+# The simulated receiver arrives a moment after start, and its download replaces the profile
+# files before its first command. The tool comes right then, as a script run at login would.
+download_started() { [[ $(stat -c %i "$profile") != "$seeded" ]]; }
+wait_for 150 download_started || fail "the receiver's download did not start"
 
 # The tool alone would look for a real receiver and find none: success comes from the
 # application's simulated one.
-"$ctl" --config-dir "$config" apply --slot 3 >"$work/ctl.out" 2>"$work/ctl.err" ||
-  fail "qv217r-ctl apply exited $?: $(cat "$work/ctl.err")"
+status=0
+"$ctl" --config-dir "$config" apply --slot 3 >"$work/ctl.out" 2>"$work/ctl.err" || status=$?
+[[ $status == 0 ]] || fail "qv217r-ctl apply exited $status: $(cat "$work/ctl.err")"
 grep -qx 'slot 3 is the active profile; the mouse took it' "$work/ctl.out" ||
   fail "the tool printed: $(cat "$work/ctl.out" "$work/ctl.err")"
 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "CurrentProfile is not 2"
+wait_for 150 main_window || fail "the window did not open on the simulated receiver"
 kill -0 "$first" || fail "the application ended"
 echo "ok: apply --slot 3 was applied by the running application"
 

@@ -404,6 +404,21 @@ TEST_F(MainWindowTest, applyRequest_refusalsAndAFailedDownloadAnswerFailure) {
   EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=1"), std::string::npos);
 }
 
+TEST_F(MainWindowTest, applyRequest_duringADownload_isAnsweredBusyAndLeavesItAlone) {
+  Start();
+  receiver->SetLatencyMs(50);
+  InstanceReply during;
+  clock.At(20, [&] {
+    during = instance.requestHandler(
+        {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = 3});
+  });
+  ClickMain("BUTTON_APPLY");
+  EXPECT_EQ(during.status, kInstanceReplyBusy) << during.text;
+  EXPECT_EQ(during.text, "slot 4 was not applied: qv217r-config is writing a profile");
+  EXPECT_TRUE(form->Link().LastDownload().complete);
+  EXPECT_EQ(profiles.CurrentProfile(), 0);
+}
+
 TEST_F(MainWindowTest, trayExit_endsWhileCloseOnlyHides) {
   Start();
   ASSERT_TRUE(window.closeHandler);
