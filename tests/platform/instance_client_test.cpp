@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,27 @@ std::string ReadUpTo(int fd, std::size_t want) {
   }
   return got;
 }
+
+// Puts a variable back as it was, set or not.
+class EnvironmentKept {
+ public:
+  explicit EnvironmentKept(const char* name) : name_(name) {
+    if (const char* value = getenv(name)) old_ = value;
+  }
+  ~EnvironmentKept() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  EnvironmentKept(const EnvironmentKept&) = delete;
+  EnvironmentKept& operator=(const EnvironmentKept&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class InstanceClient : public ::testing::Test {
  protected:
@@ -135,6 +158,40 @@ TEST_F(InstanceClient, listenerOfAnotherUser_hearsNothing) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes the other user's listener received";
   close(ready[0]);
   close(ready[1]);
+}
+
+// The tool's view: no copy means it works alone; a copy that took the request and fell silent
+// may have acted on it, so the tool must not write to the receiver as well.
+TEST_F(InstanceClient, handToRunningCopy_noneWithoutACopyAndAFailureWhenItFallsSilent) {
+  const EnvironmentKept runtime("XDG_RUNTIME_DIR");
+  const EnvironmentKept display("DISPLAY");
+  // A short private folder of its own: the socket path must fit a socket address.
+  const std::filesystem::path runtimeFolder =
+      std::filesystem::temp_directory_path() / ("qv-ic-" + std::to_string(getpid()));
+  std::filesystem::create_directory(runtimeFolder);
+  chmod(runtimeFolder.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+  setenv("DISPLAY", ":93", 1);
+
+  EXPECT_FALSE(HandToRunningCopy("qv-client-test", kApply3, 300).has_value());
+
+  const std::string path = (runtimeFolder / "qv-client-test-_93.socket").string();
+  ASSERT_EQ(InstancePathStem("qv-client-test").value_or("") + ".socket", path);
+  ASSERT_LT(path.size(), sizeof(sockaddr_un::sun_path));
+  const int listener = Listen(path);
+  ASSERT_GE(listener, 0);
+  std::thread primary([&] {
+    const int client = accept(listener, nullptr, nullptr);
+    (void)ReadUpTo(client, instance_wire::kRequestSize);
+    close(client);
+  });
+  const auto reply = HandToRunningCopy("qv-client-test", kApply3, 1000);
+  primary.join();
+  close(listener);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->status, 1);
+  EXPECT_EQ(reply->text, "the running qv-client-test did not answer");
+  std::filesystem::remove_all(runtimeFolder);
 }
 
 }  // namespace
