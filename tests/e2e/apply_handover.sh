@@ -6,13 +6,11 @@
 set -euo pipefail
 app=$1
 ctl=$2
-for tool in Xvfb trayer xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+source "$(dirname "$0")/tray_desktop.sh"
+need_tools Xvfb trayer xdotool
 
 work=$(mktemp -d)
 pids=()
-source "$(dirname "$0")/tray_desktop.sh"
 trap tray_desktop_cleanup EXIT
 fail() {
   echo "FAIL: $*"
