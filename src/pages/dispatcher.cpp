@@ -158,7 +158,11 @@ void MainDispatcher::ShowPage(int index) {
   TSkin* main = c_.pages.MainSkin();
   if (main == nullptr) return;
   TSkin* page = c_.pages.OpenPage(index);
-  if (page == nullptr) return;
+  if (page == nullptr) {
+    // A missing page has its tab disabled; one whose files were damaged since start is said.
+    if (c_.pages.PagePresent(index)) c_.window.ReportMissingSkin();
+    return;
+  }
   main->SetButtonChecked(Pages()[static_cast<std::size_t>(index)].tab, true);
   c_.pages.SetCurrentPage(index);
   page->BringSkinToFront();

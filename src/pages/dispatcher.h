@@ -36,6 +36,8 @@ class MainWindowCommands {
       const std::u16string& name, const std::u16string& path) = 0;
   // Tells the user of a file that could not be written.
   virtual void ReportFileFailure(const FileFailure& failure) = 0;
+  // Tells the user that a page's skin, there at start, cannot be read now.
+  virtual void ReportMissingSkin() = 0;
 };
 
 struct DispatcherContext {

@@ -149,6 +149,10 @@ void TForm1::SetUpUiFont() {
   }
 }
 
+void TForm1::ReportMissingSkin() {
+  p_.messageBox.Show(kNoSkinMessage);
+}
+
 bool TForm1::EnsurePages() {
   if (pages_.Built()) return true;
   SetUpUiFont();

@@ -127,6 +127,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
       const std::u16string& name, const std::u16string& path) override;
   // The skinned message box names the file and the reason.
   void ReportFileFailure(const FileFailure& failure) override;
+  void ReportMissingSkin() override;
 
   // ButtonMenuHost
   void ShowDpiEntries(const DpiEntries& entries) override;

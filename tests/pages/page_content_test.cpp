@@ -30,6 +30,7 @@ class RecordingWindow final : public MainWindowCommands {
     return std::nullopt;
   }
   void ReportFileFailure(const FileFailure&) override {}
+  void ReportMissingSkin() override {}
   std::vector<int> messages;
   int downloads = 0;
 };

@@ -64,6 +64,7 @@ class RecordingCommands final : public MainWindowCommands {
   void ReportFileFailure(const FileFailure& failure) override {
     calls.push_back("failed " + failure.file.string() + ": " + failure.reason);
   }
+  void ReportMissingSkin() override { calls.push_back("no skin"); }
 
   std::vector<std::string> calls;
   PixelRect languageRect;
@@ -235,6 +236,15 @@ TEST_F(PagesTest, selectProfileAndShowPage_followTheClickedControls) {
   EXPECT_FALSE(pages.MainSkin()->IsButtonChecked("Profile1"));
   EXPECT_EQ(pages.CurrentPage(), kPageSensitivity);
   EXPECT_TRUE(commands.calls.empty());
+}
+
+TEST_F(PagesTest, showPage_damagedSinceStart_isSaidAndTheViewStays) {
+  ASSERT_TRUE(Build());
+  std::ofstream(folder.Path() / "s.bmp", std::ios::binary | std::ios::trunc) << "BM broken";
+  ClickMain("Sensitivity");
+  EXPECT_EQ(pages.CurrentPage(), kPageButtons);
+  EXPECT_FALSE(pages.MainSkin()->IsButtonChecked("Sensitivity"));
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"no skin"});
 }
 
 TEST_F(PagesTest, commands_reachTheWindowInOrder) {
