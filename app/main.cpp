@@ -37,6 +37,7 @@
 #include "shell/app_start.h"
 #include "shell/language_tables.h"
 #include "shell/main_window.h"
+#include "shell/startup.h"
 #include "skin/skin_message.h"
 
 namespace qv {
@@ -67,15 +68,20 @@ Hid MakeHid(EventLoop& loop, ProcessSignals& processSignals, ReceiverIds ids, bo
 }
 
 int Run(QApplication& app, const AppOptions& options, const char* argv0) {
+  QtEventLoop loop;
   QtMessageBox messageBox;
-  AppSettings start = LoadAppSettings(linux_os::ExecutableFolder(argv0), options.configDir);
-  if (!start.settings) {
-    messageBox.Show(start.failure);
-    return 0;
-  }
+  QtInstanceChannel instance(kInstanceName, kInstanceTags);
+  const StartupOptions startup = ReadCommandLine(options.rest);
+  const auto diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  AppSettings start;
+  const bool runsOn = StartProcess(startup, {loop, instance, messageBox, diagnostic}, [&] {
+    start = LoadAppSettings(linux_os::ExecutableFolder(argv0), options.configDir);
+    if (!start.settings) messageBox.Show(start.failure);
+    return start.settings.has_value();
+  });
+  if (!runsOn) return 0;
   Settings& settings = *start.settings;
 
-  QtEventLoop loop;
   QtFormWindow window;
   QtFormWindow hintWindow;
   hintWindow.Window().SetTransientParent(window.Window());
@@ -86,7 +92,6 @@ int Run(QApplication& app, const AppOptions& options, const char* argv0) {
   QtShell shell;
   QtCursor cursor;
   QtTextRenderer text;
-  QtInstanceChannel instance(kInstanceName, kInstanceTags);
   linux_os::LinuxProcessSignals processSignals;
   const Hid hid =
       MakeHid(loop, processSignals, {settings.receiverVid, settings.receiverPid}, options.simulate);
@@ -103,9 +108,9 @@ int Run(QApplication& app, const AppOptions& options, const char* argv0) {
       loop,  window, tray,   trayMenu, languageMenu, buttonMenu, fileDialogs,
       fonts, shell,  cursor, text,     messageBox,   instance,   *hid.Controller()};
   MainWindowOptions formOptions;
-  formOptions.startup = ReadCommandLine(options.rest);
+  formOptions.startup = startup;
   formOptions.systemLanguageId = SystemLanguageIdFromEnvironment();
-  formOptions.diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  formOptions.diagnostic = diagnostic;
   formOptions.applyPointer = [&pointer](const ProfileRecord& profile) {
     (void)ApplyPointerSettings(profile, *pointer);
     pointer->Flush();

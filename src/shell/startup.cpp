@@ -2,6 +2,8 @@
 
 #include "shell/startup.h"
 
+#include <optional>
+
 namespace qv {
 namespace {
 
@@ -27,6 +29,22 @@ bool Refuse(const StartupPorts& ports) {
   return false;
 }
 
+// The claim, or none when this copy ends here (after handing over, or in close mode).
+std::optional<InstanceClaim> ClaimOrHandOver(const StartupOptions& options,
+                                             const StartupPorts& ports) {
+  const InstanceClaim claim = ports.instance.TryBecomePrimary();
+  if (claim == InstanceClaim::OtherRunning) {
+    HandOver(options, ports);
+    (void)Refuse(ports);
+    return std::nullopt;
+  }
+  if (options.closeMode) {
+    (void)Refuse(ports);
+    return std::nullopt;
+  }
+  return claim;
+}
+
 }  // namespace
 
 StartupOptions ReadCommandLine(const std::vector<std::string>& arguments) {
@@ -37,14 +55,17 @@ StartupOptions ReadCommandLine(const std::vector<std::string>& arguments) {
   return options;
 }
 
+bool StartProcess(const StartupOptions& options, const StartupPorts& ports,
+                  const std::function<bool()>& prepare) {
+  if (!ClaimOrHandOver(options, ports)) return false;
+  return !prepare || prepare();
+}
+
 bool StartupCheck(const StartupOptions& options, const StartupPorts& ports,
                   const StartupSteps& steps) {
-  const InstanceClaim claim = ports.instance.TryBecomePrimary();
-  if (claim == InstanceClaim::OtherRunning) {
-    HandOver(options, ports);
-    return Refuse(ports);
-  }
-  if (options.closeMode) return Refuse(ports);
+  const auto claimed = ClaimOrHandOver(options, ports);
+  if (!claimed) return false;
+  const InstanceClaim claim = *claimed;
   // Unavailable (no private runtime folder): run on without the single-instance guard rather
   // than refuse to start at all.
   if (steps.loadProfiles) steps.loadProfiles();

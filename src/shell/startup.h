@@ -46,8 +46,16 @@ struct StartupSteps {
   std::function<void()> ready;
 };
 
+// The first thing every start does, before anything that may wait on the user (a message
+// about the settings folder or a broken settings file, which `prepare` may show): a second
+// start hands its request to the running copy and ends, and close mode always ends here, so
+// neither ever waits on a dialog. Then `prepare` runs. True when this copy runs on; false
+// after it asked the loop to terminate or `prepare` said no.
+[[nodiscard]] bool StartProcess(const StartupOptions& options, const StartupPorts& ports,
+                                const std::function<bool()>& prepare);
+
 // True when this copy runs on; false after it asked the loop to terminate (another copy runs,
-// close mode, or no skin).
+// close mode, or no skin). A claim that StartProcess made is kept.
 [[nodiscard]] bool StartupCheck(const StartupOptions& options, const StartupPorts& ports,
                                 const StartupSteps& steps);
 

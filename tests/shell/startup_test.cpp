@@ -122,5 +122,43 @@ TEST_F(StartupCheckTest, noSkin_saysSoAndEndsUnfindable) {
   EXPECT_TRUE(clock.Terminating());
 }
 
+// The settings are read before any window, and a broken settings folder stops the start with
+// a dialog; a second start must have handed over before that, or Destroy would wait on it.
+TEST_F(StartupCheckTest, startProcess_handOverComesBeforeAnyDialog) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    InstanceClaim claim;
+    int sent;  // message number, 0 for none
+    bool prepared;
+  };
+  const Case cases[] = {
+      {"destroy, copy running", {"Destroy"}, InstanceClaim::OtherRunning, 1135, false},
+      {"destroy, none running", {"Destroy"}, InstanceClaim::Primary, 0, false},
+      {"second plain start", {}, InstanceClaim::OtherRunning, 1137, false},
+      {"first start", {}, InstanceClaim::Primary, 0, true},
+      {"no private folder", {"Hide"}, InstanceClaim::Unavailable, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeInstanceChannel channel;
+    channel.claim = c.claim;
+    VirtualClock loop;
+    FakeMessageBox box;
+    const StartupPorts ports{loop, channel, box, nullptr};
+    bool prepared = false;
+    const bool runsOn = StartProcess(ReadCommandLine(c.args), ports, [&] {
+      prepared = true;
+      box.Show("No settings folder");
+      return false;
+    });
+    EXPECT_FALSE(runsOn);
+    EXPECT_EQ(prepared, c.prepared);
+    EXPECT_EQ(box.shown.size(), c.prepared ? 1u : 0u);
+    EXPECT_EQ(channel.sent.empty() ? 0 : channel.sent[0].number, c.sent);
+    EXPECT_EQ(loop.Terminating(), !c.prepared);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
