@@ -162,6 +162,7 @@ SettingsResult ProfileStore::Load(int slot) {
 void ProfileStore::LoadSlot(int slot) {
   const ProfileFileRead read = ReadProfileFile(ProfileFilePath(slot));
   loaded_[static_cast<std::size_t>(slot)] = read.status;
+  leaveAlone_[static_cast<std::size_t>(slot)] = read.status == ProfileFileStatus::Unreadable;
   if (read.record) {
     table_[static_cast<std::size_t>(slot)] = *read.record;
     return;
@@ -181,9 +182,7 @@ FileWriteResult ProfileStore::Save(int slot) {
   const SlotRange range = SlotsOf(slot);
   FileWriteResult all;
   for (int s = range.first; s <= range.last; ++s) {
-    if (slot < 0 && loaded_[static_cast<std::size_t>(s)] == ProfileFileStatus::Unreadable) {
-      continue;
-    }
+    if (slot < 0 && leaveAlone_[static_cast<std::size_t>(s)]) continue;
     all.Add(SaveSlot(s));
   }
   return all;
@@ -196,7 +195,7 @@ FileWriteResult ProfileStore::SaveSlot(int slot) {
   }
   FileWriteResult written =
       WriteProfileFile(ProfileFilePath(slot), table_[static_cast<std::size_t>(slot)]);
-  if (written) loaded_[static_cast<std::size_t>(slot)] = ProfileFileStatus::Valid;
+  if (written) leaveAlone_[static_cast<std::size_t>(slot)] = false;
   return written;
 }
 

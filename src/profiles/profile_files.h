@@ -94,6 +94,7 @@ class ProfileStore final : public ProfileState {
   Settings& settings_;
   ProfileTable table_{};
   std::array<ProfileFileStatus, kProfileCount> loaded_{};
+  std::array<bool, kProfileCount> leaveAlone_{};  // unreadable, and not written since
   int current_ = 0;
   bool busy_ = false;
 };
