@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "skin/picture_limits.h"
+
 namespace qv {
 namespace {
 
@@ -82,7 +84,9 @@ struct Dib::Header {
     const bool packing = compression == kBiRgb ||
                          (compression == kBiRle8 && b == 8 && height > 0) ||
                          (compression == kBiBitfields && (b == 16 || b == 32));
-    return width > 0 && height != 0 && depth && packing;
+    const std::int64_t rows = height < 0 ? -height : height;
+    return width > 0 && rows > 0 && depth && packing &&
+           PictureSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows));
   }
 };
 

@@ -150,6 +150,33 @@ TEST(SkinImage, load_rleHeaderClaimingMorePixelsThanDataCanHold_isAbsent) {
   EXPECT_FALSE(LoadSkinImage(folder.Path() / "bomb.bmp"));
 }
 
+// As for JPEG: a bitmap whose bytes could hold its pixels, but more of them than any skin needs.
+TEST(SkinImage, load_bitmapLargerThanTheLimit_isAbsent) {
+  struct Case {
+    std::uint32_t w, h;
+    int bitCount;
+  };
+  const Case cases[] = {{16385, 1, 24}, {1, 16385, 24}, {8200, 8200, 1}};
+  SkinFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto bytes = test::EncodeBmp(BmpImage::Filled(1, 1, 0), {.bitCount = c.bitCount});
+    Put32(bytes, 18, c.w);
+    Put32(bytes, 22, c.h);
+    const std::size_t pixelsAt = bytes[10] | (bytes[11] << 8) | (bytes[12] << 16);
+    const std::size_t stride =
+        (std::size_t{c.w} * static_cast<std::size_t>(c.bitCount) + 31) / 32 * 4;
+    bytes.resize(pixelsAt + stride * c.h, 0);
+    ASSERT_TRUE(test::WriteBytes(folder.Path() / "big.bmp", bytes));
+    EXPECT_FALSE(LoadSkinImage(folder.Path() / "big.bmp"));
+  }
+  auto edge = test::EncodeBmp(BmpImage::Filled(16384, 1, 0x102030), {.bitCount = 24});
+  ASSERT_TRUE(test::WriteBytes(folder.Path() / "edge.bmp", edge));
+  const auto picture = LoadSkinImage(folder.Path() / "edge.bmp");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 16384);
+}
+
 TEST(SkinImage, load_palettedWithFewerEntries_mapsMissingIndicesToBlack) {
   // A 2-entry palette (biClrUsed = 2) but a pixel of index 200.
   auto bytes = test::EncodeBmp(BmpImage::Filled(4, 1, 0xFFFFFF), {.bitCount = 8});
