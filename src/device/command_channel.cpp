@@ -111,18 +111,45 @@ void DeviceLink::HandleDeviceReport() {
     const std::uint8_t level = lastReport_[DeviceReport::kValueOffset];
     if (level < kDpiLevelCount && level != profiles_.LastReportedDpi()) {
       profiles_.SetLastReportedDpi(level);
-      host_.SaveCurrentDpi(level);
+      bool refresh = false;
       ProfileRecord* active = profiles_.Busy() ? nullptr : ActiveRecord();
       if (active != nullptr && active->SelectedLevel() != level) {
         active->SetSelectedLevel(level);
-        if (profiles_.ActiveProfile() == profiles_.CurrentProfile()) {
-          host_.RefreshDpiLevelDisplay();
-        }
+        refresh = profiles_.ActiveProfile() == profiles_.CurrentProfile();
       }
+      FollowDpiLevel(refresh);
     }
   }
   // Battery reports change nothing the user can see.
   if (kind == lastCommand_[0]) ackPending_ = false;
+}
+
+void DeviceLink::FollowDpiLevel(bool refresh) {
+  dpiSavePending_ = true;
+  dpiRefreshPending_ = dpiRefreshPending_ || refresh;
+  if (dpiFollow_->Running()) return;
+  DpiFollowTimer();
+  dpiFollow_->Start();
+}
+
+void DeviceLink::DpiFollowTimer() {
+  if (!dpiSavePending_) {
+    dpiFollow_->Stop();
+    return;
+  }
+  dpiSavePending_ = false;
+  host_.SaveCurrentDpi(profiles_.LastReportedDpi());
+  if (dpiRefreshPending_) {
+    dpiRefreshPending_ = false;
+    host_.RefreshDpiLevelDisplay();
+  }
+}
+
+void DeviceLink::FlushDpiLevel() {
+  dpiFollow_->Stop();
+  if (!dpiSavePending_) return;
+  dpiSavePending_ = false;
+  host_.SaveCurrentDpi(profiles_.LastReportedDpi());
 }
 
 }  // namespace qv

@@ -19,7 +19,10 @@ DeviceLink::DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host,
       profiles_(profiles),
       ids_(ids),
       timerDevAck_(loop.CreateTimer()),
+      dpiFollow_(loop.CreateTimer()),
       timerDeviceReportRate125_(loop.CreateTimer()) {
+  dpiFollow_->SetInterval(kDpiFollowMs);
+  dpiFollow_->SetHandler([this] { DpiFollowTimer(); });
   timerDevAck_->SetInterval(kAckTimeoutMs);
   timerDevAck_->SetHandler([this] { timerDevAck_->Stop(); });
   timerDeviceReportRate125_->SetInterval(kRestoreTimerInitialMs);

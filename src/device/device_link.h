@@ -49,6 +49,10 @@ struct DownloadOutcome {
 
 class DeviceLink final : public HidControllerListener {
  public:
+  // The mouse may report levels thousands of times a second: the file and the display follow
+  // at most once per this interval, the first report at once and the latest one last.
+  static constexpr int kDpiFollowMs = 100;
+
   // The profiles and settings own what the link reads and changes of them (the records, the
   // slots, the busy flag, the DPI level last reported); `profiles` outlives the link.
   DeviceLink(EventLoop& loop, HidController& hid, DeviceHost& host, ProfileState& profiles,
@@ -102,6 +106,9 @@ class DeviceLink final : public HidControllerListener {
   // Connection status.
   void UpdateConnectionState();
 
+  // Writes a reported DPI level that is still waiting for its turn (at shut-down).
+  void FlushDpiLevel();
+
   // HidControllerListener
   void OnArrival(HidDevice& device) override { HidCtrlArrival(device); }
   void OnDeviceUnplug(HidDevice& device) override { HidCtrlDeviceUnplug(device); }
@@ -120,6 +127,8 @@ class DeviceLink final : public HidControllerListener {
   [[nodiscard]] const ProfileRecord* CurrentRecord() const;
   [[nodiscard]] ProfileRecord* ActiveRecord();
   CommandResult Fail(const DeviceCommand& command, CommandResult result);
+  void FollowDpiLevel(bool refresh);
+  void DpiFollowTimer();
 
   EventLoop& loop_;
   HidController& hid_;
@@ -137,6 +146,10 @@ class DeviceLink final : public HidControllerListener {
   std::array<std::uint8_t, 1 + kDeviceCommandParams> lastCommand_{};
   bool ackPending_ = false;
   std::array<std::uint8_t, kDeviceReportSize> lastReport_{};
+
+  std::unique_ptr<Timer> dpiFollow_;
+  bool dpiSavePending_ = false;
+  bool dpiRefreshPending_ = false;
 
   std::unique_ptr<Timer> timerDeviceReportRate125_;
   LightBlock currentLight_;

@@ -107,6 +107,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
 TForm1::~TForm1() {
   p_.hid.SetListener(nullptr);
   uiFont_.Release(p_.fonts);
+  if (link_) link_->FlushDpiLevel();
   if (link_ && link_->RestorePending()) link_->SendPendingRestore();
   p_.instance.SetMessageHandler({});
   p_.instance.SetRequestHandler({});

@@ -134,6 +134,7 @@ TEST_F(Channel, dpi_level_report_is_recorded_and_updates_the_active_profile) {
     busy = c.busy;
     active = c.active;
     current = c.current;
+    clock.Advance(2 * DeviceLink::kDpiFollowMs);  // the previous case's level has settled
     host.calls.clear();
     Report({0x76, c.level, 0, 0, 0});
     EXPECT_EQ(lastDpi, c.lastAfter) << c.what;
@@ -141,6 +142,40 @@ TEST_F(Channel, dpi_level_report_is_recorded_and_updates_the_active_profile) {
     EXPECT_EQ(profiles[0].SelectedLevel(), c.selectedAfter) << c.what;
     EXPECT_EQ(host.Count("refresh-dpi"), c.refreshed ? 1 : 0) << c.what;
   }
+}
+
+// A flood of level changes is followed in memory at once, but written and shown at most once
+// per interval: the first at once, the last one after the flood.
+TEST_F(Channel, dpi_level_flood_is_saved_and_shown_at_intervals_ending_with_the_last) {
+  ResetProfiles(profiles, -1);
+  lastDpi = -1;
+  active = current = 0;
+  host.calls.clear();
+  constexpr int kReports = 1000;  // one a millisecond
+  for (int i = 0; i < kReports; ++i) {
+    Report({0x76, static_cast<std::uint8_t>(i % 6), 0, 0, 0});
+    ASSERT_EQ(lastDpi, i % 6);
+  }
+  const int last = (kReports - 1) % 6;
+  EXPECT_EQ(profiles[0].SelectedLevel(), last);
+  clock.Advance(2 * DeviceLink::kDpiFollowMs);
+  int saves = 0;
+  int refreshes = 0;
+  for (const std::string& call : host.calls) {
+    saves += call.rfind("save-dpi ", 0) == 0 ? 1 : 0;
+    refreshes += call == "refresh-dpi" ? 1 : 0;
+  }
+  const int most = kReports / DeviceLink::kDpiFollowMs + 2;
+  EXPECT_GE(saves, 2);
+  EXPECT_LE(saves, most);
+  EXPECT_GE(refreshes, 2);
+  EXPECT_LE(refreshes, most);
+  std::string lastSave;
+  for (const std::string& call : host.calls) {
+    if (call.rfind("save-dpi ", 0) == 0) lastSave = call;
+  }
+  EXPECT_EQ(lastSave, "save-dpi " + std::to_string(last));
+  EXPECT_EQ(host.calls.back(), "refresh-dpi");
 }
 
 TEST_F(Channel, reports_of_other_length_id_or_device_are_dropped) {
