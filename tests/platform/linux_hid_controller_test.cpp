@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/linux_hid_controller.h"
@@ -129,6 +131,20 @@ class LinuxHidControllerTest : public testing::Test {
     }));
   }
 
+  // One report into the node, waiting for the reader to take it without running the loop, as
+  // when the loop is busy.
+  void FeedWhileLoopIsBusy(const Bytes& report) {
+    if (feed_ < 0) feed_ = ::open(node_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feed_, 0);
+    ASSERT_EQ(::write(feed_, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+    for (int i = 0; i < 100000; ++i) {
+      int pending = 0;
+      if (::ioctl(feed_, FIONREAD, &pending) == 0 && pending == 0) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    FAIL() << "the reader did not take the report";
+  }
+
   HidDevice* CheckOutCommandInterface() {
     return controller_->CheckOutByCallback(IsCommandInterface);
   }
@@ -195,6 +211,28 @@ TEST_F(LinuxHidControllerTest, reports_reach_the_checked_out_collection_in_order
       {command->Path(), {0x05, 0xB2, 0, 0, 0, 0}},
   };
   EXPECT_EQ(recorder_.reports, expected);
+}
+
+// A mouse may report faster than the loop takes reports: they reach the loop in batches, the
+// latest ones in order, the oldest dropped once more are waiting than a node would buffer.
+TEST_F(LinuxHidControllerTest, reports_faster_than_the_loop_keep_the_latest_in_order) {
+  Start({Added(node_)});
+  HidDevice* command = CheckOutCommandInterface();
+  ASSERT_NE(command, nullptr);
+  constexpr int kReports = 3 * static_cast<int>(kMaxPendingReports) / 2;
+  const auto report = [](int i) {
+    return Bytes{0x05, 0x76, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0, 0};
+  };
+  for (int i = 0; i < kReports; ++i) FeedWhileLoopIsBusy(report(i));
+  Settle();
+  ASSERT_EQ(recorder_.reports.size(), kMaxPendingReports);
+  for (std::size_t k = 0; k < kMaxPendingReports; ++k) {
+    const int i = kReports - static_cast<int>(kMaxPendingReports) + static_cast<int>(k);
+    ASSERT_EQ(recorder_.reports[k].second, report(i)) << k;
+  }
+  Feed(report(1));
+  ASSERT_TRUE(WaitFor([&] { return recorder_.reports.size() == kMaxPendingReports + 1; }));
+  EXPECT_EQ(recorder_.reports.back().second, report(1)) << "the next batch follows";
 }
 
 TEST_F(LinuxHidControllerTest, write_goes_to_the_shared_node_whole) {

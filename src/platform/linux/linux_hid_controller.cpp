@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "hid/report_descriptor.h"
 #include "platform/linux/fd_watch_thread.h"
@@ -195,6 +197,35 @@ bool LinuxHidController::Open(Node& node) {
   return true;
 }
 
+namespace {
+
+// Reports on their way from a reader thread to the loop. The loop is woken once per batch,
+// not once per report: a mouse that sends thousands a second would otherwise fill the loop's
+// queue faster than it is drained, ahead of the user's clicks. Like the kernel's own report
+// buffer, it drops the oldest reports when the loop falls that far behind.
+class ReportBatch {
+ public:
+  static constexpr std::size_t kMaxPending = kMaxPendingReports;
+
+  // True when the loop must be woken for this report.
+  bool Add(std::vector<std::uint8_t> report) {
+    std::lock_guard lock(mutex_);
+    if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
+    pending_.push_back(std::move(report));
+    return pending_.size() == 1;
+  }
+  std::vector<std::vector<std::uint8_t>> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(pending_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<std::uint8_t>> pending_;
+};
+
+}  // namespace
+
 std::unique_ptr<FdWatchThread> LinuxHidController::StartReader(std::uint64_t nodeId, int fd) {
   // Made here, on the loop's thread: the reader only copies it.
   const std::weak_ptr<bool> alive = alive_;
@@ -203,7 +234,8 @@ std::unique_ptr<FdWatchThread> LinuxHidController::StartReader(std::uint64_t nod
       if (!alive.expired()) task();
     });
   };
-  return FdWatchThread::Start(fd, [this, fd, nodeId, post] {
+  auto batch = std::make_shared<ReportBatch>();
+  return FdWatchThread::Start(fd, [this, fd, nodeId, post, batch] {
     std::array<std::uint8_t, kMaxReportSize> buffer{};
     const ReadResult read = ReadReport(fd, buffer);
     if (read.status == ReadStatus::NothingYet) return true;
@@ -213,10 +245,11 @@ std::unique_ptr<FdWatchThread> LinuxHidController::StartReader(std::uint64_t nod
       });
       return false;
     }
-    post([this, nodeId,
-          report = std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + read.size)] {
-      Deliver(nodeId, report);
-    });
+    if (batch->Add(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + read.size))) {
+      post([this, nodeId, batch] {
+        for (const auto& report : batch->Take()) Deliver(nodeId, report);
+      });
+    }
     return true;
   });
 }

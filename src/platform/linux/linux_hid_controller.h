@@ -18,6 +18,9 @@
 
 namespace qv::linux_hid {
 
+// Reports read from a node but not yet taken by the loop; beyond this the oldest are dropped.
+inline constexpr std::size_t kMaxPendingReports = 1024;
+
 struct Node;
 class LinuxHidDevice;
 class FdWatchThread;
