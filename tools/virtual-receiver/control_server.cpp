@@ -7,11 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 namespace qv::vr {
 
@@ -71,6 +74,30 @@ std::optional<std::uint8_t> Byte(std::istringstream& in) {
   return static_cast<std::uint8_t>(value);
 }
 
+// DPI-level reports at `rate` a second for `seconds`, levels 0..5 in turn, paced by the clock.
+std::string Flood(VirtualBus& bus, std::size_t node, int rate, int seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const long total = static_cast<long>(rate) * seconds;
+  long sent = 0;
+  while (sent < total) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    const long due = std::min<long>(total, elapsed * rate / 1'000'000 + 1);
+    for (; sent < due; ++sent) {
+      const auto level = static_cast<std::uint8_t>(sent % 6);
+      if (!bus.SendUnsolicited(node, FirmwareModel::DpiLevelReport(level))) {
+        return "error: not possible on this node";
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  std::ostringstream out;
+  out << "ok " << sent << " reports in " << took << " s, last level " << (sent - 1) % 6;
+  return out.str();
+}
+
 // Serves one connection to its end. false when "quit" came.
 bool ServeConnection(VirtualBus& bus, int fd) {
   std::string pending;
@@ -115,6 +142,14 @@ std::string HandleCommand(VirtualBus& bus, const std::string& line, bool& quit) 
     if (!value) return "error: a value 0..255 is needed";
     done = bus.SendUnsolicited(node, verb == "dpi" ? FirmwareModel::DpiLevelReport(*value)
                                                    : FirmwareModel::BatteryReport(*value));
+  } else if (verb == "flood") {
+    int rate = 0;
+    int seconds = 0;
+    if (!(in >> rate >> seconds) || rate <= 0 || rate > 1'000'000 || seconds <= 0 ||
+        seconds > 600) {
+      return "error: flood takes a rate per second and seconds";
+    }
+    return Flood(bus, node, rate, seconds);
   } else if (verb == "restore") {
     done = bus.SendUnsolicited(node, FirmwareModel::RestoreTriggerReport());
   } else if (verb == "state") {

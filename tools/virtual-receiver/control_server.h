@@ -5,6 +5,8 @@
 //   plug N | unplug N          plug node N in or pull it out
 //   answer N on|off            let the mouse answer commands, or stop answering
 //   dpi N LEVEL                the mouse reports a DPI level
+//   flood N RATE SECONDS       the mouse reports levels 0..5 in turn, RATE a second; answers
+//                              with the count and the last level
 //   battery N RAW              the mouse reports a battery reading
 //   restore N                  the mouse sends the polling-rate restore trigger
 //   state N                    the mouse's decoded state as JSON
