@@ -94,7 +94,7 @@ struct PlanInput {
 std::optional<PlanInput> PlanProfile(const Context& context, const CommandOptions& o) {
   PlanInput input;
   if (o.slot) {
-    auto session = OpenSession(context);
+    auto session = OpenSession(context, o.slot);
     if (!session) return std::nullopt;
     input.table = session->profiles.Table();
     input.current = *o.slot;
@@ -199,7 +199,7 @@ int Apply(const Context& context, Args args) {
     }
     return Fail(context, reply->text, reply->status);
   }
-  auto session = OpenSession(context);
+  auto session = OpenSession(context, o.slot);
   if (!session) return kExitFailure;
   const ReceiverIds ids = session->Ids();
   if (!ChooseProfile(context, o, session->profiles)) return kExitFailure;

@@ -79,7 +79,7 @@ int Show(const Context& context, Args args) {
       context, "profile show", args, {.operands = Operands::SlotOrFile, .json = true}, kShowHelp);
   if (parsed.exit) return *parsed.exit;
   const CommandOptions& o = parsed.options;
-  auto session = OpenSession(context);
+  auto session = OpenSession(context, o.slot);
   if (!session) return kExitFailure;
   if (!o.slot) return ShowFile(context, *o.file, o.json);
   const int slot = *o.slot;
@@ -96,7 +96,7 @@ int Export(const Context& context, Args args) {
                                                   {.operands = Operands::SlotAndFile}, kExportHelp);
   if (parsed.exit) return *parsed.exit;
   const CommandOptions& o = parsed.options;
-  auto session = OpenSession(context);
+  auto session = OpenSession(context, o.slot);
   if (!session) return kExitFailure;
   session->profiles.SetCurrentProfile(*o.slot);
   if (const FileWriteResult written = session->profiles.Export(*o.file); !written) {

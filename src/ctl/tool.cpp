@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/folders.h"
 #include "shell/language_tables.h"
 
 namespace qv::ctl {
@@ -35,6 +36,23 @@ const Command* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// Names each profile file that could not be read and was left as it is; false when one of
+// them is the needed slot's.
+bool ReportUnreadableSlots(const Context& context, const ProfileStore& profiles,
+                           std::optional<int> neededSlot) {
+  for (int slot = 0; slot < kProfileCount; ++slot) {
+    if (profiles.LoadedStatus(slot) != ProfileFileStatus::Unreadable) continue;
+    const std::string file = profiles.ProfileFilePath(slot).string();
+    if (slot == neededSlot) {
+      (void)Fail(context, file + ": the file cannot be read, so slot " + std::to_string(slot + 1) +
+                              " cannot be used");
+      return false;
+    }
+    (void)Fail(context, "warning: " + file + ": the file cannot be read; it is left as it is");
+  }
+  return true;
+}
+
 }  // namespace
 
 int Fail(const Context& context, std::string_view message, int exitCode) {
@@ -57,6 +75,12 @@ std::optional<Settings> LoadToolSettings(const Context& context) {
     (void)Fail(context, "no settings folder: set HOME or XDG_CONFIG_HOME, or pass --config-dir");
     return std::nullopt;
   }
+  // As the application: without a folder to keep them in, the settings would be defaults that
+  // no write can keep, and every command would report success for nothing.
+  if (!EnsureFolder(folders->settings)) {
+    (void)Fail(context, "cannot use " + folders->settings.string() + " as the settings folder");
+    return std::nullopt;
+  }
   Settings settings;
   settings.folders = *folders;
   if (const SettingsResult r = LoadSettings(settings); !r.Ok()) {
@@ -66,7 +90,7 @@ std::optional<Settings> LoadToolSettings(const Context& context) {
   return settings;
 }
 
-std::unique_ptr<Session> OpenSession(const Context& context) {
+std::unique_ptr<Session> OpenSession(const Context& context, std::optional<int> neededSlot) {
   auto settings = LoadToolSettings(context);
   if (!settings) return nullptr;
   auto session = std::make_unique<Session>();
@@ -75,6 +99,7 @@ std::unique_ptr<Session> OpenSession(const Context& context) {
     (void)Fail(context, r.Error().Message());
     return nullptr;
   }
+  if (!ReportUnreadableSlots(context, session->profiles, neededSlot)) return nullptr;
   Language().SetTables(LanguageTables::Load(session->settings.folders.LangFolder()));
   Language().Start(SystemLanguageIdFromEnvironment(), session->settings.languageIndex);
   return session;

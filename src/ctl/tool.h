@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -67,8 +68,11 @@ struct Session {
   ProfileStore profiles{settings};
   [[nodiscard]] ReceiverIds Ids() const { return {settings.receiverVid, settings.receiverPid}; }
 };
-// Prints the one-line reason on context.err and returns null when the start fails.
-[[nodiscard]] std::unique_ptr<Session> OpenSession(const Context& context);
+// Prints the one-line reason on context.err and returns null when the start fails. A profile
+// file that cannot be read is never replaced by defaults: it is named on context.err, and the
+// start fails when it is `neededSlot`'s, whose profile the command would read.
+[[nodiscard]] std::unique_ptr<Session> OpenSession(const Context& context,
+                                                   std::optional<int> neededSlot = std::nullopt);
 // The settings alone, for commands that need no profiles; nullopt after printing why not.
 [[nodiscard]] std::optional<Settings> LoadToolSettings(const Context& context);
 // The folders as the settings and data folder options and variables name them.

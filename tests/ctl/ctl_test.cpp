@@ -13,6 +13,7 @@
 #include "profiles/profile_record.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/unreadable.h"
 
 namespace qv {
 namespace {
@@ -125,6 +126,75 @@ TEST_F(Ctl, invalidSetting_stopsWithFileKeyAndValue) {
   EXPECT_NE(r.err.find("\"VID\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\"zz\""), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(settings_ / "config")) << "nothing after the failed start";
+}
+
+// A folder where Default2.pro should be stands for any profile file that cannot be read: it is
+// never replaced, a command that needs slot 2 fails, and the others name it and go on.
+TEST_F(Ctl, unreadableSlot_isLeftAloneAndFailsOnlyTheCommandsThatNeedIt) {
+  std::filesystem::create_directories(Slot(2) / "keep");
+  const auto valid = root_ / "valid.pro";
+  std::ofstream(valid, std::ios::binary) << Image(DefaultProfile(4));
+  const auto exported = root_ / "exported.pro";
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"profile show --slot 2", 1},
+      {"profile export --slot 2 '" + exported.string() + "'", 1},
+      {"plan --slot 2", 1},
+      {"apply --slot 2 --simulate --no-pointer", 1},
+      {"profile show --slot 1", 0},
+      {"profile import '" + valid.string() + "' --slot 3", 0},
+      {"apply --slot 1 --simulate --no-pointer", 0},
+  };
+  for (const Case& c : cases) {
+    const CtlRun r = RunCtl(Config() + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(Slot(2).string() + ": the file cannot be read"), std::string::npos)
+        << c.args << "\n"
+        << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(Slot(2) / "keep")) << c.args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(exported));
+  EXPECT_EQ(Read(Slot(3)), Image(DefaultProfile(4)));
+}
+
+// The same for a file the user cannot read for want of permission.
+TEST_F(Ctl, unreadableSlot_forWantOfPermissionIsNotReplacedByDefaults) {
+  ASSERT_EQ(RunCtl(Config() + "profile show --slot 1").status, 0);
+  const std::string mine = Image(DefaultProfile(4));
+  std::ofstream(Slot(2), std::ios::binary | std::ios::trunc) << mine;
+  const bool verdict = test::WithUnreadableFile(root_, Slot(2), [&] {
+    const CtlRun needed = RunCtl(Config() + "profile show --slot 2");
+    const CtlRun other = RunCtl(Config() + "profile show --slot 1");
+    return needed.status == 1 && needed.err.find("Default2.pro") != std::string::npos &&
+           other.status == 0 && other.err.find("Default2.pro") != std::string::npos;
+  });
+  EXPECT_TRUE(verdict);
+  EXPECT_EQ(Read(Slot(2)), mine);
+}
+
+// A settings folder that is not a folder gives nothing to read or keep: no defaults shown as if
+// they were the user's.
+TEST_F(Ctl, settingsFolderIsARegularFile_failsInsteadOfShowingDefaults) {
+  std::ofstream(root_ / "plain") << "not a folder\n";
+  const CtlRun r =
+      RunCtl("--config-dir '" + (root_ / "plain").string() + "' profile show --slot 1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("plain"), std::string::npos) << r.err;
+  EXPECT_EQ(Read(root_ / "plain"), "not a folder\n");
+}
+
+// A settings file that cannot be read is not rewritten, so applying cannot record the active
+// slot: the exit status says so.
+TEST_F(Ctl, applyWithUnreadableConfig_exitsOne) {
+  std::filesystem::create_directories(settings_ / "config.ini" / "keep");
+  const CtlRun r = RunCtl(Config() + "apply --slot 2 --simulate --no-pointer");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(settings_ / "config.ini" / "keep"));
 }
 
 TEST_F(Ctl, usage_errorsExitTwoAndHelpExitsZero) {
