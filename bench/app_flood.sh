@@ -47,7 +47,8 @@ pids+=($!)
 maps() { grep -c '^MapNotify' "$work/xev.log" || true; }
 
 # One click on the Language control, held as a hand holds it: the time from the release to
-# the mapping of its menu, which is then closed again. Prints milliseconds, or "timeout".
+# the mapping of its menu, which is then closed again. Prints milliseconds, or "timeout" after
+# two seconds.
 click_latency() {
   local wid before released
   wid=$(main_window)
@@ -58,7 +59,7 @@ click_latency() {
   sleep 0.1
   xdotool mouseup 1
   released=$(now_ms)
-  for _ in $(seq 1000); do
+  while (( $(now_ms) - released < 2000 )); do
     if (( $(maps) > before )); then
       echo $(( $(now_ms) - released ))
       xdotool key Escape
