@@ -46,6 +46,17 @@ xev -root -event substructure >"$work/xev.log" 2>&1 &
 pids+=($!)
 maps() { grep -c '^MapNotify' "$work/xev.log" || true; }
 
+# A click on the bare desktop closes an open menu, as a hand closes it; a key would go to
+# whichever window has the focus, and without a window manager that need not be the menu.
+close_menu() {
+  xdotool mousemove 5 990
+  sleep 0.05
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.2
+}
+
 # One click on the Language control, held as a hand holds it: the time from the release to
 # the mapping of its menu, which is then closed again. Prints milliseconds, or "timeout" after
 # two seconds.
@@ -62,14 +73,13 @@ click_latency() {
   while (( $(now_ms) - released < 2000 )); do
     if (( $(maps) > before )); then
       echo $(( $(now_ms) - released ))
-      xdotool key Escape
-      sleep 0.2
+      close_menu
       return
     fi
     sleep 0.002
   done
   echo timeout
-  xdotool key Escape
+  close_menu
 }
 
 idle_click=$(click_latency)
