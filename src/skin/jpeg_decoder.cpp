@@ -145,23 +145,8 @@ std::optional<Bitmap> DecodeJpegRegion(const std::vector<std::uint8_t>& data,
 std::optional<Bitmap> DecodeJpeg(const std::vector<std::uint8_t>& data) {
   if (data.empty()) return std::nullopt;
   Bitmap out;
-  jpeg_decompress_struct info{};
-  ErrorManager err{};
-  info.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = OnError;
-  err.pub.emit_message = OnMessage;
-  if (setjmp(err.jump) != 0) {
-    jpeg_destroy_decompress(&info);
-    return std::nullopt;
-  }
-  jpeg_create_decompress(&info);
-  bool ok = false;
-  try {
-    ok = Decode(info, data, out);
-  } catch (const std::bad_alloc&) {
-    // The picture counts as absent; libjpeg's state is still released below.
-  }
-  jpeg_destroy_decompress(&info);
+  const bool ok =
+      WithDecompressor([&](jpeg_decompress_struct& info) { return Decode(info, data, out); });
   if (!ok || out.Empty()) return std::nullopt;
   return out;
 }

@@ -17,16 +17,12 @@
 #include "platform/sim/manual_clock.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "platform/sim/simulated_receiver.h"
+#include "support/no_signals.h"
 
 namespace qv::ctl {
 namespace {
 
-class NoSignals final : public ProcessSignals {
- public:
-  std::unique_ptr<SignalWatch> Watch(ProcessSignal, EventLoop&, std::function<void()>) override {
-    return nullptr;
-  }
-};
+using test::NoSignals;
 
 // The simulated controller the tool opens as "the machine's devices"; what the receiver was
 // sent is kept when the tool lets go of it.

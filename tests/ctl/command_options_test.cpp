@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/no_signals.h"
+
 namespace qv::ctl {
 namespace {
 
-class NoSignals final : public ProcessSignals {
- public:
-  std::unique_ptr<SignalWatch> Watch(ProcessSignal, EventLoop&, std::function<void()>) override {
-    return nullptr;
-  }
-};
+using test::NoSignals;
 
 TEST(CtlOptions, slot_and_usb_id_accept_only_their_ranges) {
   const struct {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -197,7 +198,9 @@ TEST(SkinImage, load_palettedWithFewerEntries_mapsMissingIndicesToBlack) {
   EXPECT_EQ(pic->Pixel(1, 0), 0xFFFFFFu);
 }
 
-std::vector<std::uint8_t> CompressJpeg(int w, int h, std::uint32_t colour, int components = 3) {
+// A JPEG of w × h, each row filled by `fill(row, y)`; libjpeg's defaults give 4:2:0 colour.
+std::vector<std::uint8_t> Compress(int w, int h, int components, int quality,
+                                   const std::function<void(std::uint8_t*, int)>& fill) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -210,19 +213,11 @@ std::vector<std::uint8_t> CompressJpeg(int w, int h, std::uint32_t colour, int c
   c.input_components = components;
   c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * components);
-  for (int x = 0; x < w; ++x) {
-    if (components == 3) {
-      row[3 * x] = static_cast<std::uint8_t>(colour);
-      row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
-      row[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
-    } else {
-      row[x] = static_cast<std::uint8_t>(colour);
-    }
-  }
   while (c.next_scanline < c.image_height) {
+    fill(row.data(), static_cast<int>(c.next_scanline));
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
   }
@@ -231,6 +226,20 @@ std::vector<std::uint8_t> CompressJpeg(int w, int h, std::uint32_t colour, int c
   std::vector<std::uint8_t> bytes(out, out + size);
   std::free(out);
   return bytes;
+}
+
+std::vector<std::uint8_t> CompressJpeg(int w, int h, std::uint32_t colour, int components = 3) {
+  return Compress(w, h, components, 95, [&](std::uint8_t* row, int) {
+    for (int x = 0; x < w; ++x) {
+      if (components == 3) {
+        row[3 * x] = static_cast<std::uint8_t>(colour);
+        row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+        row[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
+      } else {
+        row[x] = static_cast<std::uint8_t>(colour);
+      }
+    }
+  });
 }
 
 bool Near(Colour a, Colour b) {
@@ -257,36 +266,13 @@ TEST(SkinImage, load_jpeg_decodesColourAndGrey) {
 
 // A picture with detail everywhere, in 4:2:0 colour, so that cropping and skipping show.
 std::vector<std::uint8_t> CompressPatternJpeg(int w, int h) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 80, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
+  return Compress(w, h, 3, 80, [&](std::uint8_t* row, int y) {
     for (int x = 0; x < w; ++x) {
       row[3 * x] = static_cast<std::uint8_t>(x * 7 + y * 3);
       row[3 * x + 1] = static_cast<std::uint8_t>((x ^ y) * 5);
       row[3 * x + 2] = static_cast<std::uint8_t>(y * 11 - x);
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  });
 }
 
 TEST(SkinImage, jpegSource_regionsEqualTheWholeDecode) {
