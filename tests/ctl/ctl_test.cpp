@@ -31,7 +31,7 @@ class Ctl : public ::testing::Test {
   // The tool with an empty data folder unless the test puts files there.
   CtlRun RunCtl(const std::string& args) {
     return test::RunTool(
-        "QV217R_DATA_DIR='" + data_.string() + "' LANG=C '" QV_CTL_PATH "' " + args,
+        "QV217R_DATA_DIR='" + data_.string() + "' LANG=C '" + tool_.string() + "' " + args,
         root_ / "stderr");
   }
   std::string Config() const { return "--config-dir '" + settings_.string() + "' "; }
@@ -46,6 +46,7 @@ class Ctl : public ::testing::Test {
   test::TempFolder folder_{"ctl_test"};
   const std::filesystem::path root_ = folder_.Path();
   std::filesystem::path data_;
+  std::filesystem::path tool_ = QV_CTL_PATH;
   std::filesystem::path settings_;
 };
 
@@ -165,6 +166,10 @@ TEST_F(Ctl, unreadableSlot_forWantOfPermissionIsNotReplacedByDefaults) {
   ASSERT_EQ(RunCtl(Config() + "profile show --slot 1").status, 0);
   const std::string mine = Image(DefaultProfile(4));
   std::ofstream(Slot(2), std::ios::binary | std::ios::trunc) << mine;
+  // The other user runs a copy of the tool inside the tree it is given: the build folder need
+  // not be open to it.
+  tool_ = root_ / "qv217r-ctl";
+  std::filesystem::copy_file(QV_CTL_PATH, tool_);
   const bool verdict = test::WithUnreadableFile(root_, Slot(2), [&] {
     const CtlRun needed = RunCtl(Config() + "profile show --slot 2");
     const CtlRun other = RunCtl(Config() + "profile show --slot 1");

@@ -51,12 +51,16 @@ echo "ok: apply --slot 3 was applied by the running application"
 # Another user cannot reach this user's application; the tool works alone and finds no
 # receiver, and the application's profile stays.
 if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
-  other=$work/other
-  mkdir -m 777 "$other"
+  # A folder of the other user's own, outside $work and the build folder (either may be
+  # closed to it), holding a copy of the tool.
+  other=$(mktemp -d)
+  cp "$ctl" "$other/qv217r-ctl"
+  chown -R 65534:65534 "$other"
   status=0
   setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env HOME="$other" "$ctl" --config-dir "$other/config" apply --slot 2 \
+    env HOME="$other" "$other/qv217r-ctl" --config-dir "$other/config" apply --slot 2 \
     >"$work/other.out" 2>"$work/other.err" || status=$?
+  rm -rf "$other"
   [[ $status == 1 ]] || fail "another user's apply exited $status: $(cat "$work/other.err")"
   grep -q '^CurrentProfile=2' "$config/config.ini" || fail "another user's apply reached the application"
   echo "ok: another user's apply is not handed to the application"
