@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   qv::linux_os::LinuxProcessSignals signals;
   const qv::ctl::ToolPlatform platform{
       .executableFolder = qv::linux_os::ExecutableFolder(argc > 0 ? argv[0] : nullptr),
+      .folderInputs = {},
       .makeLoop = []() -> std::unique_ptr<qv::EventLoop> {
         auto loop = std::make_unique<qv::PollEventLoop>();
         if (!loop->Valid()) return nullptr;

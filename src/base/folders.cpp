@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/utf8_path.h"
+
 namespace qv {
 namespace {
 
@@ -15,13 +17,25 @@ std::string Variable(const char* name) {
 }
 
 std::optional<std::filesystem::path> SettingsFolder(const FolderInputs& in) {
-  if (!in.configDirOption.empty()) return std::filesystem::path(in.configDirOption);
-  if (!in.configDirVariable.empty()) return std::filesystem::path(in.configDirVariable);
+  if (!in.configDirOption.empty()) return PathFromUtf8(in.configDirOption);
+  if (!in.configDirVariable.empty()) return PathFromUtf8(in.configDirVariable);
+  if (in.layout == FolderLayout::ProgramFolder) {
+    // The program folder itself is not the user's to write (Program Files).
+    if (!in.appData.empty()) return PathFromUtf8(in.appData) / kFolderName;
+    return std::nullopt;
+  }
   // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base directory rules say.
-  const std::filesystem::path xdg(in.xdgConfigHome);
+  const std::filesystem::path xdg = PathFromUtf8(in.xdgConfigHome);
   if (!xdg.empty() && xdg.is_absolute()) return xdg / kFolderName;
-  if (!in.home.empty()) return std::filesystem::path(in.home) / ".config" / kFolderName;
+  if (!in.home.empty()) return PathFromUtf8(in.home) / ".config" / kFolderName;
   return std::nullopt;
+}
+
+std::filesystem::path DataFolder(const FolderInputs& in) {
+  if (!in.dataDirVariable.empty()) return PathFromUtf8(in.dataDirVariable);
+  if (in.layout == FolderLayout::ProgramFolder) return in.executableDir;
+  // The same relative place serves the build tree (build/app) and an install prefix (bin/).
+  return (in.executableDir / ".." / "share" / kFolderName).lexically_normal();
 }
 
 }  // namespace
@@ -43,10 +57,7 @@ std::optional<Folders> ResolveFolders(const FolderInputs& inputs) {
   if (!settings) return std::nullopt;
   Folders folders;
   folders.settings = std::move(*settings);
-  // The same relative place serves the build tree (build/app) and an install prefix (bin/).
-  folders.data = inputs.dataDirVariable.empty()
-                     ? (inputs.executableDir / ".." / "share" / kFolderName).lexically_normal()
-                     : std::filesystem::path(inputs.dataDirVariable);
+  folders.data = DataFolder(inputs);
   return folders;
 }
 

@@ -28,24 +28,36 @@ struct Folders {
   [[nodiscard]] std::filesystem::path UnpluggedIcon() const { return data / "IconUnplug.ico"; }
 };
 
-// What decides where the folders are. Empty strings stand for unset values.
+// Where an installed program keeps its files.
+enum class FolderLayout {
+  // Linux: the data in <prefix>/share/qv217r-config, the settings in the user's XDG folder.
+  InstallTree,
+  // Windows: the data beside the executable, the settings in %APPDATA%\qv217r-config.
+  ProgramFolder,
+};
+
+// What decides where the folders are. Empty strings stand for unset values; the strings are
+// UTF-8.
 struct FolderInputs {
+  FolderLayout layout = FolderLayout::InstallTree;
   std::filesystem::path executableDir;  // the folder of the running program
   std::string dataDirVariable;          // QV217R_DATA_DIR
   std::string configDirOption;          // --config-dir DIR
   std::string configDirVariable;        // QV217R_CONFIG_DIR
   std::string xdgConfigHome;            // XDG_CONFIG_HOME
   std::string home;                     // HOME
+  std::string appData;                  // APPDATA (Windows)
 };
 
 // The environment's part of the inputs; the only place that reads the environment.
 [[nodiscard]] FolderInputs FolderInputsFromEnvironment(std::filesystem::path executableDir,
                                                        std::string configDirOption);
 
-// The data folder is <executable dir>/../share/qv217r-config unless QV217R_DATA_DIR names one;
-// the settings folder is --config-dir, else QV217R_CONFIG_DIR, else
-// $XDG_CONFIG_HOME/qv217r-config, else $HOME/.config/qv217r-config. Nullopt when no settings
-// folder can be named (no option, variables unset, no home).
+// The data folder is QV217R_DATA_DIR, else <executable dir>/../share/qv217r-config (install
+// tree) or the executable's folder itself (program folder). The settings folder is
+// --config-dir, else QV217R_CONFIG_DIR, else $XDG_CONFIG_HOME/qv217r-config, else
+// $HOME/.config/qv217r-config (install tree) or %APPDATA%\qv217r-config (program folder).
+// Nullopt when no settings folder can be named (no option, variables unset, no home).
 [[nodiscard]] std::optional<Folders> ResolveFolders(const FolderInputs& inputs);
 
 // Creates the folder and its parents when missing; true when it exists afterwards.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 namespace qv {
 namespace {
 
@@ -89,7 +91,7 @@ std::string SettingsError::Describe() const {
 }
 
 std::string SettingsError::Message() const {
-  return file.string() + ": " + Describe();
+  return Utf8FromPath(file) + ": " + Describe();
 }
 
 SettingsFile::SettingsFile(std::filesystem::path path, Access access)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/utf8_path.h"
 #include "profiles/profile_record.h"
 
 namespace qv::ctl {
@@ -50,7 +51,7 @@ bool TakeValue(const std::string& option, Args args, std::size_t& i, const Optio
     scan.options.slot = ParseSlot(value);
     if (!scan.options.slot) scan.error = "--slot takes a number 1..5, not " + value;
   } else if (option == "--skin-dir") {
-    scan.options.skinDir = value;
+    scan.options.skinDir = PathFromUtf8(value);
   } else if (spec.ids) {
     const auto id = ParseUsbId(value);
     if (!id) scan.error = option + " takes 1 to 4 hexadecimal digits, not " + value;
@@ -126,7 +127,7 @@ ParsedOptions ReadCommandOptions(const Context& context, std::string_view comman
     parsed.exit = Fail(context, std::string(command) + " " + complaint, kExitUsage);
     return parsed;
   }
-  if (!scan.operands.empty()) scan.options.file = scan.operands.front();
+  if (!scan.operands.empty()) scan.options.file = PathFromUtf8(scan.operands.front());
   parsed.options = std::move(scan.options);
   return parsed;
 }

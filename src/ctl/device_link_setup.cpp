@@ -17,6 +17,10 @@ std::optional<Link> RealLink(const Context& context, ReceiverIds ids) {
     (void)Fail(context, "cannot set up the event loop");
     return std::nullopt;
   }
+  if (!context.platform.makeHid) {
+    (void)Fail(context, "this build cannot reach a receiver yet; --simulate uses a simulated one");
+    return std::nullopt;
+  }
   auto hid = context.platform.makeHid(
       *loop, ids, [&context](const std::string& line) { context.err << line << "\n"; });
   if (!hid) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/utf8_path.h"
 #include "ctl/command_options.h"
 #include "ctl/tool.h"
 #include "keys/key_codes.h"
@@ -71,7 +72,7 @@ int ShowFile(const Context& context, const std::filesystem::path& file, bool jso
     // Shown so that the damage can be seen; the exit status says it is not a usable profile.
     if (const auto image = InspectProfileFile(file)) Print(context, *image, json);
   }
-  return Fail(context, file.string() + ": " + ProfileFileStatusText(read.status));
+  return Fail(context, Utf8FromPath(file) + ": " + ProfileFileStatusText(read.status));
 }
 
 int Show(const Context& context, Args args) {
@@ -84,7 +85,8 @@ int Show(const Context& context, Args args) {
   if (!o.slot) return ShowFile(context, *o.file, o.json);
   const int slot = *o.slot;
   if (!o.json) {
-    context.out << "slot " << slot + 1 << ": " << session->profiles.ProfileFilePath(slot).string()
+    context.out << "slot " << slot + 1 << ": "
+                << Utf8FromPath(session->profiles.ProfileFilePath(slot))
                 << (slot == session->settings.activeProfile ? " (active)" : "") << "\n";
   }
   Print(context, session->profiles.Table()[static_cast<std::size_t>(slot)], o.json);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/folders.h"
+#include "base/utf8_path.h"
 #include "shell/language_tables.h"
 
 namespace qv::ctl {
@@ -42,7 +43,7 @@ bool ReportUnreadableSlots(const Context& context, const ProfileStore& profiles,
                            std::optional<int> neededSlot) {
   for (int slot = 0; slot < kProfileCount; ++slot) {
     if (profiles.LoadedStatus(slot) != ProfileFileStatus::Unreadable) continue;
-    const std::string file = profiles.ProfileFilePath(slot).string();
+    const std::string file = Utf8FromPath(profiles.ProfileFilePath(slot));
     if (slot == neededSlot) {
       (void)Fail(context, file + ": the file cannot be read, so slot " + std::to_string(slot + 1) +
                               " cannot be used");
@@ -61,10 +62,13 @@ int Fail(const Context& context, std::string_view message, int exitCode) {
 }
 
 std::string CannotWrite(const FileFailure& failure) {
-  return "cannot write " + failure.file.string() + ": " + failure.reason;
+  return "cannot write " + Utf8FromPath(failure.file) + ": " + failure.reason;
 }
 
 std::optional<Folders> ToolFolders(const Context& context) {
+  if (context.platform.folderInputs) {
+    return ResolveFolders(context.platform.folderInputs(context.configDirOption));
+  }
   return ResolveFolders(
       FolderInputsFromEnvironment(context.platform.executableFolder, context.configDirOption));
 }
@@ -78,7 +82,8 @@ std::optional<Settings> LoadToolSettings(const Context& context) {
   // As the application: without a folder to keep them in, the settings would be defaults that
   // no write can keep, and every command would report success for nothing.
   if (!EnsureFolder(folders->settings)) {
-    (void)Fail(context, "cannot use " + folders->settings.string() + " as the settings folder");
+    (void)Fail(context,
+               "cannot use " + Utf8FromPath(folders->settings) + " as the settings folder");
     return std::nullopt;
   }
   Settings settings;

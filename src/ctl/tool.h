@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/folders.h"
 #include "base/settings.h"
 #include "hid/receiver_match.h"
 #include "platform/event_loop.h"
@@ -31,6 +32,9 @@ using Notice = std::function<void(const std::string&)>;
 // What the tool needs of the operating system; the program's wiring fills it in.
 struct ToolPlatform {
   std::filesystem::path executableFolder;
+  // What names the folders, given --config-dir; when unset, the executable's folder and the
+  // environment as a Linux install reads them.
+  std::function<FolderInputs(const std::string& configDirOption)> folderInputs;
   // The real-time event loop; nullptr when it cannot be set up.
   std::function<std::unique_ptr<EventLoop>()> makeLoop;
   // The HID controller over the machine's devices; nullptr when they cannot be watched.

@@ -22,6 +22,8 @@ int RunUdevRule(const Context& context, Args args) {
   const ParsedOptions parsed =
       ReadCommandOptions(context, "udev-rule", args, {.ids = true}, kUdevRuleHelp);
   if (parsed.exit) return *parsed.exit;
+  // Windows gives every user its HID devices: there is no rule to print.
+  if (!context.platform.accessRule) return Fail(context, "udev rules exist on Linux only");
   std::optional<std::uint16_t> vid = parsed.options.vid;
   std::optional<std::uint16_t> pid = parsed.options.pid;
   if (!vid || !pid) {

@@ -8,8 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 namespace qv {
 namespace {
 
@@ -144,7 +142,9 @@ TEST_F(IniFileOnDisk, save_keepsLinksAndPermissions) {
   std::ofstream(real) << "[S]\nk=1\n";
   std::filesystem::permissions(
       real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  std::filesystem::create_symlink("real.ini", link);
+  std::error_code made;
+  std::filesystem::create_symlink("real.ini", link, made);
+  if (made || !std::filesystem::is_symlink(link)) GTEST_SKIP() << "no file links on this system";
   IniFile ini = *IniFile::Load(link);
   ini.Set("S", "k", "2");
   ASSERT_TRUE(ini.Save(link));

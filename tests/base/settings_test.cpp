@@ -1,4 +1,5 @@
 #include "base/settings.h"
+#include "base/utf8_path.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "support/unreadable.h"
 
@@ -315,29 +314,71 @@ TEST_F(SettingsFiles, unreadableConfig_writesFailAndLeaveTheFile) {
   EXPECT_EQ(Read(settings_.folders.ConfigIni()), mine);
 }
 
-TEST(Folders, resolve_followsOverridesInOrder) {
+// An absolute path on this platform ("/x" on Linux, "C:\\x" on Windows).
+std::filesystem::path Abs(std::string_view relative) {
+  return std::filesystem::temp_directory_path().root_path() / relative;
+}
+
+TEST(Folders, resolve_installTreeFollowsOverridesInOrder) {
   FolderInputs in;
-  in.executableDir = "/opt/qv/bin";
-  in.home = "/home/u";
+  in.executableDir = Abs("opt/qv/bin");
+  in.home = Utf8FromPath(Abs("home/u"));
   auto f = ResolveFolders(in);
   ASSERT_TRUE(f.has_value());
-  EXPECT_EQ(f->settings, "/home/u/.config/qv217r-config");
-  EXPECT_EQ(f->data, "/opt/qv/share/qv217r-config");
+  EXPECT_EQ(f->settings, Abs("home/u/.config/qv217r-config"));
+  EXPECT_EQ(f->data, Abs("opt/qv/share/qv217r-config"));
 
   in.xdgConfigHome = "relative/ignored";
-  EXPECT_EQ(ResolveFolders(in)->settings, "/home/u/.config/qv217r-config");
-  in.xdgConfigHome = "/xdg";
-  EXPECT_EQ(ResolveFolders(in)->settings, "/xdg/qv217r-config");
-  in.configDirVariable = "/env-dir";
-  EXPECT_EQ(ResolveFolders(in)->settings, "/env-dir");
-  in.configDirOption = "/option-dir";
-  EXPECT_EQ(ResolveFolders(in)->settings, "/option-dir");
-  in.dataDirVariable = "/data-dir";
-  EXPECT_EQ(ResolveFolders(in)->data, "/data-dir");
+  EXPECT_EQ(ResolveFolders(in)->settings, Abs("home/u/.config/qv217r-config"));
+  in.xdgConfigHome = Utf8FromPath(Abs("xdg"));
+  EXPECT_EQ(ResolveFolders(in)->settings, Abs("xdg/qv217r-config"));
+  in.configDirVariable = Utf8FromPath(Abs("env-dir"));
+  EXPECT_EQ(ResolveFolders(in)->settings, Abs("env-dir"));
+  in.configDirOption = Utf8FromPath(Abs("option-dir"));
+  EXPECT_EQ(ResolveFolders(in)->settings, Abs("option-dir"));
+  in.dataDirVariable = Utf8FromPath(Abs("data-dir"));
+  EXPECT_EQ(ResolveFolders(in)->data, Abs("data-dir"));
 
   FolderInputs nowhere;
-  nowhere.executableDir = "/x";
+  nowhere.executableDir = Abs("x");
   EXPECT_FALSE(ResolveFolders(nowhere).has_value());
+}
+
+TEST(Folders, resolve_programFolderKeepsDataBesideTheProgramAndSettingsInAppData) {
+  struct Case {
+    std::string appData, configVariable, configOption, dataVariable;
+    std::optional<std::string> settings;  // relative to Abs(""); nullopt: no folder
+    std::string data;
+  };
+  const Case cases[] = {
+      {"AppData", "", "", "", "AppData/qv217r-config", "Program/qv"},
+      // HOME and XDG_CONFIG_HOME mean nothing here: without APPDATA there is no folder.
+      {"", "", "", "", std::nullopt, ""},
+      {"AppData", "env-dir", "", "", "env-dir", "Program/qv"},
+      {"AppData", "env-dir", "option-dir", "data-dir", "option-dir", "data-dir"},
+      // Non-ASCII names survive as UTF-8 (a user named Анна).
+      {"Users/\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0", "", "", "",
+       "Users/\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0/qv217r-config", "Program/qv"},
+  };
+  for (const Case& c : cases) {
+    FolderInputs in;
+    in.layout = FolderLayout::ProgramFolder;
+    in.executableDir = Abs("Program/qv");
+    in.home = Utf8FromPath(Abs("home/u"));
+    in.xdgConfigHome = Utf8FromPath(Abs("xdg"));
+    const auto abs = [](const std::string& s) { return s.empty() ? "" : Utf8FromPath(Abs(s)); };
+    in.appData = abs(c.appData);
+    in.configDirVariable = abs(c.configVariable);
+    in.configDirOption = abs(c.configOption);
+    in.dataDirVariable = abs(c.dataVariable);
+    const auto f = ResolveFolders(in);
+    SCOPED_TRACE(c.appData + "|" + c.configVariable + "|" + c.configOption);
+    ASSERT_EQ(f.has_value(), c.settings.has_value());
+    if (!f) continue;
+    EXPECT_EQ(Utf8FromPath(f->settings.lexically_normal()),
+              Utf8FromPath(PathFromUtf8(abs(*c.settings)).lexically_normal()));
+    EXPECT_EQ(f->data.lexically_normal(), PathFromUtf8(abs(c.data)).lexically_normal());
+  }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
+#include "base/folders.h"
+#include "base/utf8_path.h"
 #include "ctl/tool.h"
 #include "platform/sim/manual_clock.h"
 #include "platform/sim/sim_hid_controller.h"
@@ -53,6 +53,13 @@ class Apply : public ::testing::Test {
                 ("qv-ctl-apply-" + std::to_string(std::random_device{}()))),
         platform_{
             .executableFolder = folder_,
+            // An empty data folder: apply needs neither skins nor language tables.
+            .folderInputs =
+                [this](const std::string& configDirOption) {
+                  FolderInputs in = FolderInputsFromEnvironment(folder_, configDirOption);
+                  in.dataDirVariable = Utf8FromPath(folder_ / "data");
+                  return in;
+                },
             .makeLoop = [] { return std::make_unique<ManualClock>(); },
             .makeHid = [this](EventLoop& loop, ReceiverIds ids,
                               Notice) -> std::unique_ptr<HidController> {
@@ -65,14 +72,12 @@ class Apply : public ::testing::Test {
             .signals = signals_,
             .handToRunningApp = {},
         } {
-    // An empty data folder: apply needs neither skins nor language tables.
     std::filesystem::create_directories(folder_ / "data");
-    setenv("QV217R_DATA_DIR", (folder_ / "data").c_str(), 1);
   }
   ~Apply() override { std::filesystem::remove_all(folder_); }
 
   int Run(const std::string& command) {
-    std::vector<std::string> args{"--config-dir", (folder_ / "settings").string()};
+    std::vector<std::string> args{"--config-dir", Utf8FromPath(folder_ / "settings")};
     std::istringstream words(command);
     for (std::string word; words >> word;) args.push_back(word);
     args.push_back("--no-pointer");  // the desktop's settings are not this test's business

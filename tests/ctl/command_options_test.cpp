@@ -42,6 +42,7 @@ class CtlOptionsRead : public ::testing::Test {
 
   NoSignals signals_;
   ToolPlatform platform_{.executableFolder = {},
+                         .folderInputs = {},
                          .makeLoop = {},
                          .makeHid = {},
                          .accessRule = {},

@@ -12,6 +12,7 @@
 #include "profiles/action_templates.h"
 #include "skin/skin_fakes.h"
 #include "support/fake_app_ports.h"
+#include "support/system_reason.h"
 #include "support/virtual_clock.h"
 
 namespace qv::test {
@@ -330,7 +331,8 @@ TEST_F(PagesTest, save_exportsTheCurrentSlotToTheChosenFile) {
   dialogs.saveResult = nowhere.string();
   ClickMain("Save");
   EXPECT_EQ(commands.calls,
-            std::vector<std::string>{"failed " + nowhere.string() + ": No such file or directory"});
+            std::vector<std::string>{"failed " + nowhere.string() + ": " +
+                                     test::SystemReason(test::SystemFailure::FolderMissing)});
   EXPECT_EQ(profiles.Table()[4].Action(0).TextId(), 37);
 }
 

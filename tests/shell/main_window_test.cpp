@@ -20,6 +20,7 @@
 #include "support/fake_native_edit.h"
 #include "support/fake_pointer_backend.h"
 #include "support/skin_click.h"
+#include "support/system_reason.h"
 #include "support/temp_folder.h"
 #include "support/virtual_clock.h"
 
@@ -313,7 +314,8 @@ TEST_F(MainWindowTest, fileFailures_showTheFileAndReasonAndKeepTheEdit) {
   ClickMain("BUTTON_APPLY");
   Settle();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], blocked.string() + "\nIs a directory");
+  EXPECT_EQ(shown[0],
+            blocked.string() + "\n" + test::SystemReason(test::SystemFailure::TargetIsAFolder));
   EXPECT_EQ(profiles.Table()[1].Action(0).TextId(), 36);
   EXPECT_EQ(std::filesystem::file_size(profiles.ProfileFilePath(0)), 1811u) << "the rest is saved";
 
@@ -321,7 +323,8 @@ TEST_F(MainWindowTest, fileFailures_showTheFileAndReasonAndKeepTheEdit) {
   dialogs.saveResult = nowhere.string();
   ClickMain("Save");
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], nowhere.string() + "\nNo such file or directory");
+  EXPECT_EQ(shown[1],
+            nowhere.string() + "\n" + test::SystemReason(test::SystemFailure::FolderMissing));
   EXPECT_EQ(profiles.Table()[1].Action(0).TextId(), 36);
 }
 

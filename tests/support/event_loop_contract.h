@@ -19,9 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "platform/event_loop.h"
+#include "support/process_cpu.h"
 
 namespace qv::test {
 
@@ -192,13 +191,6 @@ TYPED_TEST_P(RealTimeEventLoopContract, post_fromAnotherThread_wakesTheWait) {
   // No timer runs: only the post can end this wait.
   EXPECT_TRUE(loop.WaitUntil([&] { return ran; }));
   poster.join();
-}
-
-inline std::int64_t ProcessCpuMicros() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-         usage.ru_stime.tv_usec;
 }
 
 TYPED_TEST_P(RealTimeEventLoopContract, wait_sleepsWhileIdle) {

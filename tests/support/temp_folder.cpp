@@ -1,23 +1,40 @@
 #include "support/temp_folder.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 namespace qv::test {
 
 TempFolder::TempFolder(std::string_view prefix) {
-  const std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+  // Creating the folder is the claim: a name another test took already fails and is drawn
+  // again, on every platform.
+  static std::random_device seed;
+  static std::mt19937_64 draw(seed());
+  static std::mutex drawing;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t number = 0;
+    {
+      std::lock_guard lock(drawing);
+      number = draw();
+    }
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(number));
+    const std::filesystem::path candidate = base / (std::string(prefix) + "-" + suffix);
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+    if (ec) throw std::system_error(ec, "create folder " + candidate.string());
   }
-  path_ = name.data();
+  throw std::runtime_error("no free temporary folder name in " + base.string());
 }
 
 TempFolder::~TempFolder() {

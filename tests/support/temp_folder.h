@@ -1,7 +1,7 @@
 #pragma once
 // A fresh folder of its own under the system's temporary folder, removed with everything in it
-// when the helper goes. The name is made by mkdtemp, so tests running side by side, in one
-// process or several, never share one.
+// when the helper goes. The folder is created under a random name, so tests running side by
+// side, in one process or several, never share one.
 
 #include <filesystem>
 #include <string>

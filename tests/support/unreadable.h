@@ -1,44 +1,18 @@
 #pragma once
 // Running a check against a file that the code under test cannot read, in a folder it can
-// write. An ordinary user gets a file of mode 000. Root reads everything, so for root the
-// check runs in a child process under an unprivileged user that owns the folder but not the
-// file. Only the check's verdict comes back; the files on disk are the caller's to inspect.
+// write. On Linux an ordinary user gets a file of mode 000; root reads everything, so for root
+// the check runs in a child process under an unprivileged user that owns the folder but not
+// the file. On Windows the file is held open, shared with no one, while the check runs. Only
+// the check's verdict comes back; the files on disk are the caller's to inspect.
 
 #include <filesystem>
 #include <functional>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace qv::test {
 
-inline constexpr uid_t kUnprivilegedId = 65534;  // "nobody"
-
 // `tree` is the folder the code writes in (its own files included); `file` lies below it.
-inline bool WithUnreadableFile(const std::filesystem::path& tree, const std::filesystem::path& file,
-                               const std::function<bool()>& check) {
-  if (::geteuid() != 0) {
-    ::chmod(file.c_str(), 0);
-    const bool verdict = check();
-    ::chmod(file.c_str(), 0644);
-    return verdict;
-  }
-  ::chmod(file.c_str(), 0600);
-  if (::lchown(tree.c_str(), kUnprivilegedId, kUnprivilegedId) != 0) return false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
-    if (entry.path() == file) continue;
-    if (::lchown(entry.path().c_str(), kUnprivilegedId, kUnprivilegedId) != 0) return false;
-  }
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    if (::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0) ::_exit(2);
-    ::_exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+[[nodiscard]] bool WithUnreadableFile(const std::filesystem::path& tree,
+                                      const std::filesystem::path& file,
+                                      const std::function<bool()>& check);
 
 }  // namespace qv::test

@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/temporary_names.h"
+
 namespace qv {
 namespace {
-
-constexpr std::string_view kTemporaryMark = ".tmp";
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -29,32 +29,9 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// NAME.tmpPID-N: a name no other writer in this or another process picks at the same time,
-// and from which a later writer can tell whether its maker still runs.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path tmp = path;
-  tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  return tmp;
-}
-
-bool AllDigits(std::string_view text) {
-  if (text.empty() || text.size() > 10) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// The writer's process id of a temporary file's name; nullopt for any other name.
-std::optional<long> WriterOf(std::string_view name) {
-  const auto mark = name.rfind(kTemporaryMark);
-  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
-  const std::string_view tail = name.substr(mark + kTemporaryMark.size());
-  const auto dash = tail.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  if (!AllDigits(tail.substr(0, dash)) || !AllDigits(tail.substr(dash + 1))) return std::nullopt;
-  return std::stol(std::string(tail.substr(0, dash)));
+  return TemporaryName(path, static_cast<long>(::getpid()), counter++);
 }
 
 bool ProcessGone(long pid) {
@@ -99,7 +76,7 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
   int removed = 0;
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
-    const auto writer = WriterOf(entry->d_name);
+    const auto writer = WriterOfTemporary(entry->d_name);
     if (!writer || !ProcessGone(*writer)) continue;
     struct stat info {};
     if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -14,45 +14,6 @@
 
 namespace qv {
 
-class PollTimer final : public Timer {
- public:
-  PollTimer(PollEventLoop& loop, std::uint64_t id) : loop_(loop), id_(id) { loop_.Register(this); }
-  ~PollTimer() override { loop_.Unregister(this); }
-
-  void SetHandler(std::function<void()> handler) override {
-    handler_ = std::make_shared<std::function<void()>>(std::move(handler));
-  }
-  void SetInterval(int ms) override {
-    interval_ = ms < 0 ? 0 : ms;
-    if (running_) Start();
-  }
-  int Interval() const override { return interval_; }
-  void Start() override {
-    running_ = true;
-    deadline_ = PollEventLoop::Clock::now() + std::chrono::milliseconds(interval_);
-  }
-  void Stop() override { running_ = false; }
-  bool Running() const override { return running_; }
-
-  std::uint64_t Id() const { return id_; }
-  PollEventLoop::Clock::time_point Deadline() const { return deadline_; }
-  // Rearms before the handler runs, so a handler that stops the timer wins.
-  void Fire() {
-    Start();
-    // Held here, since the handler may replace itself or destroy the timer.
-    const std::shared_ptr<std::function<void()>> handler = handler_;
-    if (handler && *handler) (*handler)();
-  }
-
- private:
-  PollEventLoop& loop_;
-  std::uint64_t id_;
-  std::shared_ptr<std::function<void()>> handler_;
-  int interval_ = 1000;
-  bool running_ = false;
-  PollEventLoop::Clock::time_point deadline_{};
-};
-
 PollEventLoop::PollEventLoop() : epoch_(Clock::now()) {
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // steady_clock is CLOCK_MONOTONIC, so its deadlines are the timerfd's absolute times.
@@ -65,14 +26,7 @@ PollEventLoop::~PollEventLoop() {
 }
 
 std::unique_ptr<Timer> PollEventLoop::CreateTimer() {
-  return std::make_unique<PollTimer>(*this, nextTimerId_++);
-}
-
-void PollEventLoop::Register(PollTimer* timer) {
-  timers_[timer->Id()] = timer;
-}
-void PollEventLoop::Unregister(PollTimer* timer) {
-  timers_.erase(timer->Id());
+  return timers_.Create();
 }
 
 void PollEventLoop::Wake() {
@@ -105,18 +59,6 @@ bool PollEventLoop::RunPosted() {
   return !batch.empty();
 }
 
-bool PollEventLoop::FireOneDueTimer() {
-  const auto now = Clock::now();
-  PollTimer* earliest = nullptr;
-  for (const auto& [id, timer] : timers_) {
-    if (!timer->Running() || timer->Deadline() > now) continue;
-    if (earliest == nullptr || timer->Deadline() < earliest->Deadline()) earliest = timer;
-  }
-  if (earliest == nullptr) return false;
-  earliest->Fire();
-  return true;
-}
-
 namespace {
 
 timespec ToTimespec(std::chrono::nanoseconds ns) {
@@ -135,10 +77,7 @@ void Drain(const pollfd& fd) {
 }  // namespace
 
 void PollEventLoop::SleepUntilNextEvent() {
-  std::optional<Clock::time_point> next;
-  for (const auto& [id, timer] : timers_) {
-    if (timer->Running() && (!next || timer->Deadline() < *next)) next = timer->Deadline();
-  }
+  std::optional<Clock::time_point> next = timers_.NextDeadline();
   pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {timerFd_, POLLIN, 0}};
   nfds_t count = wakeFd_ >= 0 ? 1 : 0;
   timespec timeout{};
@@ -168,7 +107,7 @@ void PollEventLoop::SleepUntilNextEvent() {
 bool PollEventLoop::WaitUntil(const std::function<bool()>& done) {
   while (!done()) {
     if (terminating_.load()) return false;
-    if (RunPosted() || FireOneDueTimer()) continue;
+    if (RunPosted() || timers_.FireOneDue()) continue;
     SleepUntilNextEvent();
   }
   return true;

@@ -10,15 +10,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/deadline_timers.h"
 #include "platform/event_loop.h"
 
 namespace qv {
-
-class PollTimer;
 
 class PollEventLoop final : public EventLoop {
  public:
@@ -43,11 +41,7 @@ class PollEventLoop final : public EventLoop {
   [[nodiscard]] std::int64_t NowMs() const override;
 
  private:
-  friend class PollTimer;
-  void Register(PollTimer* timer);
-  void Unregister(PollTimer* timer);
   [[nodiscard]] bool RunPosted();
-  [[nodiscard]] bool FireOneDueTimer();
   void SleepUntilNextEvent();
   void Wake();
 
@@ -57,8 +51,7 @@ class PollEventLoop final : public EventLoop {
   Clock::time_point epoch_;
   std::mutex postedMutex_;
   std::deque<std::function<void()>> posted_;
-  std::map<std::uint64_t, PollTimer*> timers_;  // by creation order
-  std::uint64_t nextTimerId_ = 1;
+  DeadlineTimerSet timers_;
 };
 
 }  // namespace qv
