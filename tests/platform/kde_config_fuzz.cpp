@@ -89,6 +89,21 @@ bool EntryMarkedImmutable(std::string_view line) {
          key.substr(options).find('i') != std::string_view::npos;
 }
 
+// Whether KDE keeps the change from being made: the group, or an entry of the group for the
+// key, is marked immutable.
+bool MarkedImmutable(std::string_view input, const Change& change) {
+  const std::vector<std::string_view> lines = Lines(input);
+  if (GroupMarkedImmutable(lines, change.group)) return true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = Trimmed(lines[i]);
+    if (!line.starts_with(change.key) || GroupAt(lines, i) != change.group) continue;
+    if (Trimmed(line.substr(change.key.size())).starts_with("[$") && EntryMarkedImmutable(line)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The input with the change made where the line comparison puts it: the output must be this,
 // byte for byte.
 std::string Expected(std::string_view input, const std::vector<std::string_view>& in,
@@ -159,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (output) {
       CheckAccepted(input, *output, change);
     } else {
-      Check(input.find("$i") != std::string_view::npos);
+      Check(MarkedImmutable(input, change));
     }
   }
   return 0;
