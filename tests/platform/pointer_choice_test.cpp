@@ -107,7 +107,15 @@ TEST(KdeConfigFile, setValue_keepsEveryOtherLine) {
        "[Other]\nWheelScrollLines=1\n\n[KDE]\nWheelScrollLines=5\n"},
       {"translations are other entries", "[KDE]\nWheelScrollLines[de]=9\n",
        "[KDE]\nWheelScrollLines[de]=9\nWheelScrollLines=5\n"},
+      // A key given twice, or in a group given twice: KDE takes the last one.
+      {"changes the entry in effect", "[KDE]\nWheelScrollLines=2\nWheelScrollLines=7\n",
+       "[KDE]\nWheelScrollLines=2\nWheelScrollLines=5\n"},
+      {"changes the entry in effect in a repeated group",
+       "[KDE]\nWheelScrollLines=2\n[Icons]\nTheme=a\n[KDE]\nWheelScrollLines=7\n",
+       "[KDE]\nWheelScrollLines=2\n[Icons]\nTheme=a\n[KDE]\nWheelScrollLines=5\n"},
       {"immutable entry", "[KDE]\nWheelScrollLines[$i]=3\n", nullptr},
+      {"immutable entry after a plain one",
+       "[KDE]\nWheelScrollLines=3\n[KDE]\nWheelScrollLines[$i]=4\n", nullptr},
       {"immutable group", "[KDE][$i]\nWheelScrollLines=3\n", nullptr},
   };
   for (const auto& c : cases) {

@@ -73,6 +73,38 @@ bool MatchesKey(std::string_view entryKey, std::string_view key, bool& immutable
   return Trim(entryKey.substr(0, bracket)) == key;
 }
 
+// Where a new value goes: over the entry KDE reads (the group's last one for the key), else
+// after the group's last line that is not empty, else (neither set) in a new group at the end.
+// nullopt when KDE would not let the entry change: the group or any of its entries for the
+// key is marked immutable.
+struct Place {
+  std::optional<std::size_t> entry;
+  std::optional<std::size_t> after;
+};
+
+std::optional<Place> PlaceOf(const std::vector<Line>& lines, std::string_view group,
+                             std::string_view key) {
+  Place place;
+  bool inGroup = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i].text;
+    if (const auto header = GroupOf(text)) {
+      inGroup = GroupName(*header) == group;
+      if (inGroup && GroupIsImmutable(*header)) return std::nullopt;
+    } else if (inGroup) {
+      const auto entry = EntryOf(text);
+      bool immutable = false;
+      if (entry && MatchesKey(entry->key, key, immutable)) {
+        if (immutable) return std::nullopt;
+        place.entry = i;
+      }
+    }
+    if (inGroup && !Trim(text).empty()) place.after = i;
+  }
+  if (place.entry) place.after.reset();
+  return place;
+}
+
 }  // namespace
 
 std::optional<std::string> KdeConfigValue(std::string_view text, std::string_view group,
@@ -93,37 +125,18 @@ std::optional<std::string> KdeConfigValue(std::string_view text, std::string_vie
 
 std::optional<std::string> KdeConfigWithValue(std::string_view text, std::string_view group,
                                               std::string_view key, std::string_view value) {
+  const std::vector<Line> lines = SplitLines(text);
+  const auto place = PlaceOf(lines, group, key);
+  if (!place) return std::nullopt;
   const std::string newEntry = std::string(key) + "=" + std::string(value);
   std::string out;
-  bool inGroup = false;
-  bool written = false;
-  std::size_t insertAt = std::string::npos;  // after the group's last line that is not empty
-  for (const Line& line : SplitLines(text)) {
-    const auto header = GroupOf(line.text);
-    if (header) {
-      inGroup = GroupName(*header) == group;
-      if (inGroup && GroupIsImmutable(*header)) return std::nullopt;
-    } else if (inGroup && !written) {
-      const auto entry = EntryOf(line.text);
-      bool immutable = false;
-      if (entry && MatchesKey(entry->key, key, immutable)) {
-        if (immutable) return std::nullopt;
-        out += newEntry;
-        if (line.hasNewline) out += '\n';
-        written = true;
-        continue;
-      }
-    }
-    out += line.text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    out += i == place->entry ? std::string_view(newEntry) : line.text;
     if (line.hasNewline) out += '\n';
-    if (inGroup && !written && !Trim(line.text).empty()) insertAt = out.size();
+    if (i == place->after) out += line.hasNewline ? newEntry + "\n" : "\n" + newEntry;
   }
-  if (written) return out;
-  if (insertAt != std::string::npos) {
-    const bool needsBreak = out[insertAt - 1] != '\n';
-    out.insert(insertAt, (needsBreak ? "\n" : "") + newEntry + (needsBreak ? "" : "\n"));
-    return out;
-  }
+  if (place->entry || place->after) return out;
   if (!out.empty() && out.back() != '\n') out += '\n';
   if (!out.empty()) out += '\n';
   out += "[" + std::string(group) + "]\n" + newEntry + "\n";
