@@ -113,7 +113,7 @@ void TFormEdit::DialogClick(TSkin&, TSkinButton& control) {
 void TFormEdit::DialogKeyPressed(DialogKey key) {
   if (!skin_) return;
   TSkinButton* control = key == DialogKey::Confirm ? DialogKeyControl(*skin_, kOkNames)
-                                                    : DialogKeyControl(*skin_, kCancelNames);
+                                                   : DialogKeyControl(*skin_, kCancelNames);
   if (control != nullptr) DialogClick(*skin_, *control);
 }
 

@@ -297,7 +297,7 @@ void TFormSetup::DialogKeyPressed(DialogKey key) {
   // A key field that captures takes every key, Return and Escape included.
   if (!skin_ || (hook_.Installed() && CaptureFieldFocused())) return;
   TSkinButton* control = key == DialogKey::Confirm ? DialogKeyControl(*skin_, kOkNames)
-                                                    : DialogKeyControl(*skin_, kCancelNames);
+                                                   : DialogKeyControl(*skin_, kCancelNames);
   if (control != nullptr) ElementClick(*skin_, *control);
 }
 

@@ -10,7 +10,6 @@
 namespace qv {
 
 // The first control of `names` that the skin has, shown and enabled; nullptr when none is.
-[[nodiscard]] TSkinButton* DialogKeyControl(TSkin& skin,
-                                          std::span<const std::string_view> names);
+[[nodiscard]] TSkinButton* DialogKeyControl(TSkin& skin, std::span<const std::string_view> names);
 
 }  // namespace qv

@@ -89,7 +89,7 @@ void TFormHint::MessageClick(TSkin&, TSkinButton& control) {
 void TFormHint::DialogKeyPressed(DialogKey key) {
   if (!skin_) return;
   TSkinButton* control = key == DialogKey::Confirm ? DialogKeyControl(*skin_, kOkNames)
-                                                    : DialogKeyControl(*skin_, kCancelNames);
+                                                   : DialogKeyControl(*skin_, kCancelNames);
   if (control != nullptr) MessageClick(*skin_, *control);
 }
 

@@ -93,8 +93,8 @@ TEST_F(ProfileDialogTest, controls_okConfirmsCancelAndExitDoNot) {
 }
 
 TEST_F(ProfileDialogTest, keys_returnConfirmsEscapeCancelsAndTheTitleIsTheCaptionsText) {
-  for (const auto& [key, confirmed] : {std::pair{DialogKey::Confirm, true},
-                                       std::pair{DialogKey::Cancel, false}}) {
+  for (const auto& [key, confirmed] :
+       {std::pair{DialogKey::Confirm, true}, std::pair{DialogKey::Cancel, false}}) {
     window.onModal = [this, key = key] {
       nameEdit.SetText("Sniper");
       EXPECT_TRUE(window.PressDialogKey(key));

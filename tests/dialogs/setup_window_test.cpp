@@ -232,7 +232,8 @@ TEST_F(SetupWindowTest, keys_returnConfirmsEscapeCancels_noneWhileTheKeyFieldCap
     int mode;
     ActionKind kind;
     const char* title;
-  } cases[] = {{kSetupHotKey, kKindHotKey, "text 19"}, {kSetupMouseRepeat, kKindMouseRepeat, "text 18"}};
+  } cases[] = {{kSetupHotKey, kKindHotKey, "text 19"},
+               {kSetupMouseRepeat, kKindMouseRepeat, "text 18"}};
   for (const auto& c : cases) {
     ButtonAction other = Template(c.kind);
     window.onModal = [this] {

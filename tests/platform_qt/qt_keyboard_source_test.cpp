@@ -85,7 +85,8 @@ TEST_F(QtKeyboardSourceTest, autoRepeat_presses_only) {
 TEST_F(QtKeyboardSourceTest, menuKey_opensTheContextMenuOnlyWhenNotConsumed) {
   ASSERT_TRUE(source.Install(handler));
   const auto menuKey = [this] {
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), window.mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                           window.mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(window.windowHandle(), &menu);
     Send(QEvent::KeyPress, kXKeyMenu);
     Send(QEvent::KeyRelease, kXKeyMenu);

@@ -283,7 +283,8 @@ TEST(QtTopLevelWindow, returnAndEscape_reachTheDialogKeys_tabMovesBetweenEdits) 
   QTest::keyClick(first, Qt::Key_Escape);
   QTest::keyClick(first, Qt::Key_Return, Qt::ControlModifier);
   QTest::keyClick(first, Qt::Key_A);
-  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Confirm, DialogKey::Confirm, DialogKey::Cancel}));
+  EXPECT_EQ(keys,
+            (std::vector<DialogKey>{DialogKey::Confirm, DialogKey::Confirm, DialogKey::Cancel}));
   EXPECT_EQ(first->text(), "a") << "other keys stay with the edit";
 
   // Without a focused edit the window itself takes them.

@@ -36,8 +36,8 @@ class CharacterValidator final : public QValidator {
 // keys, which then never arrive as keys.
 class LineEdit final : public QLineEdit {
  public:
-  using QLineEdit::QLineEdit;
   using QLineEdit::inputMethodQuery;
+  using QLineEdit::QLineEdit;
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
     if (query == Qt::ImEnabled && isReadOnly()) return false;
