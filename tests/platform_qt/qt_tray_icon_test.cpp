@@ -28,6 +28,7 @@ TEST(QtTrayIcon, images_need_a_readable_icon_file) {
   junk.write("not an icon");
   junk.close();
   EXPECT_EQ(tray.LoadImage(junk.fileName().toStdString()), std::nullopt);
+  EXPECT_EQ(tray.Icon().icon().cacheKey(), builtIn.cacheKey()) << "a missing file blanks nothing";
 
   QImage picture(16, 16, QImage::Format_ARGB32);
   picture.fill(Qt::red);
