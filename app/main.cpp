@@ -67,7 +67,9 @@ Hid MakeHid(EventLoop& loop, ProcessSignals& processSignals, ReceiverIds ids, bo
   return hid;
 }
 
-int Run(QApplication& app, const AppOptions& options, const char* argv0) {
+// The window titles are set exactly: no application display name is given to Qt, which would
+// append it to every title.
+int Run(const AppOptions& options, const char* argv0) {
   QtEventLoop loop;
   QtMessageBox messageBox;
   QtInstanceChannel instance(kInstanceName, kInstanceTags);
@@ -116,7 +118,6 @@ int Run(QApplication& app, const AppOptions& options, const char* argv0) {
     pointer->Flush();
   };
   TForm1 form(ports, settings, profiles, Language(), formOptions);
-  if (form.AppReady()) app.setApplicationDisplayName(kApplicationTitle);
   TFormHint hint(hintWindow, FormHintContext{
                                  .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
                                  .skinFolder = settings.folders.SkinFolder(),
@@ -134,6 +135,7 @@ int Run(QApplication& app, const AppOptions& options, const char* argv0) {
                           FormEditContext{
                               .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
                               .skinFolder = settings.folders.SkinFolder(),
+                              .uiText = [](int id) { return Language().UiText(id); },
                               .mainWindowBounds = [&window] { return window.Bounds(); },
                               .mainWindowFont = [&form] { return form.FontName(); },
                           });
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
   const qv::AppOptions options =
       qv::ReadAppOptions(qv::AfterProgramName(QApplication::arguments()));
   try {
-    return qv::Run(app, options, argc > 0 ? argv[0] : nullptr);
+    return qv::Run(options, argc > 0 ? argv[0] : nullptr);
   } catch (const std::exception& error) {
     // Nothing below throws on purpose; whatever escapes is shown, and the program ends.
     qv::QtMessageBox().Show(error.what());

@@ -2,14 +2,20 @@
 
 #include "dialogs/profile_dialog.h"
 
+#include <array>
 #include <utility>
 
 #include "base/utf16.h"
+#include "skin/dialog_keys.h"
 
 namespace qv {
 namespace {
 
 constexpr Colour kWhite = 0xFFFFFF;
+// The caption beside the Create and Edit controls that open the dialog.
+constexpr int kTextGameProfile = 87;
+constexpr std::array<std::string_view, 1> kOkNames = {"OK"};
+constexpr std::array<std::string_view, 2> kCancelNames = {"Cancel", "Exit"};
 
 // Windows games run through Wine or Proton are .exe files; native ones carry the execute bit.
 FileDialogOptions ProgramBrowser(const std::string& currentPath) {
@@ -27,9 +33,11 @@ TFormEdit::TFormEdit(FormEditPorts ports, FormEditContext context)
     : p_(ports), c_(std::move(context)) {
   p_.nameEdit.SetVisible(false);
   p_.pathEdit.SetVisible(false);
+  p_.window.SetDialogKeyHandler([this](DialogKey key) { DialogKeyPressed(key); });
 }
 
 TFormEdit::~TFormEdit() {
+  p_.window.SetDialogKeyHandler({});
   skin_.reset();
 }
 
@@ -43,6 +51,8 @@ int TFormEdit::RunProfileDialog(std::string_view skinFile,
       platform, c_.skinFolder, skinFile, p_.window,
       [this](TSkin& skin, TSkinButton& control) { DialogClick(skin, control); }, 0, 0);
   if (!skin_) return kProfileDialogCancel;
+  // Task switchers show the dialog by this title; the skin draws none.
+  if (c_.uiText) p_.window.SetTitle(c_.uiText(kTextGameProfile));
   skin_->PlaceSkinWindow({.reference = c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{},
                           .centre = true,
                           .maskKey = kWhite});
@@ -98,6 +108,13 @@ void TFormEdit::DialogClick(TSkin&, TSkinButton& control) {
   } else if (control.Name == "Cancel" || control.Name == "Exit") {
     p_.window.EndModal(kProfileDialogCancel);
   }
+}
+
+void TFormEdit::DialogKeyPressed(DialogKey key) {
+  if (!skin_) return;
+  TSkinButton* control = key == DialogKey::Confirm ? DialogKeyControl(*skin_, kOkNames)
+                                                   : DialogKeyControl(*skin_, kCancelNames);
+  if (control != nullptr) DialogClick(*skin_, *control);
 }
 
 std::optional<std::pair<std::u16string, std::u16string>> RunProfileDialog(

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/utf16.h"
+#include "skin/dialog_keys.h"
 
 namespace qv {
 namespace {
@@ -63,8 +64,8 @@ std::string_view SetupSkinFile(int mode) {
 
 TFormSetup::TFormSetup(const SetupWindowPorts& ports, SetupWindowContext context)
     : p_(ports), c_(std::move(context)), hook_(ports.keyboard, ports.keyNames, *this) {
-  p_.window.SetTitle("FormSetup");
   SetUpEdits();
+  p_.window.SetDialogKeyHandler([this](DialogKey key) { DialogKeyPressed(key); });
   p_.list.SetChosenHandler([this](int id) {
     const auto line = listLines_.find(id);
     if (line != listLines_.end()) ListChoice(line->second);
@@ -72,6 +73,7 @@ TFormSetup::TFormSetup(const SetupWindowPorts& ports, SetupWindowContext context
 }
 
 TFormSetup::~TFormSetup() {
+  p_.window.SetDialogKeyHandler({});
   p_.list.SetChosenHandler({});
   skin_.reset();
 }
@@ -118,6 +120,9 @@ int TFormSetup::OpenSetupWindow(int mode, std::string_view skinFile, ButtonActio
     edit->SetVisible(false);
   LayOutMode();
   SetCommonTexts();
+  // Task switchers show the dialog by the title it shows.
+  if (mode_ >= 0 && mode_ < static_cast<int>(kModes.size()))
+    p_.window.SetTitle(c_.uiText(kModes[static_cast<std::size_t>(mode_)].title));
   hook_.SetKeyboardHook(false, true);
   // A layout switched since the last opening names the keys its own way now.
   p_.keyNames.Reload();
@@ -284,6 +289,16 @@ bool TFormSetup::CaptureFieldFocused() const {
 void TFormSetup::ShowCapturedKey(const std::string& name, KeyIndex key) {
   p_.keyboardEdit.SetText(name);
   capturedKey_ = key;
+}
+
+// Keys
+
+void TFormSetup::DialogKeyPressed(DialogKey key) {
+  // A key field that captures takes every key, Return and Escape included.
+  if (!skin_ || (hook_.Installed() && CaptureFieldFocused())) return;
+  TSkinButton* control = key == DialogKey::Confirm ? DialogKeyControl(*skin_, kOkNames)
+                                                   : DialogKeyControl(*skin_, kCancelNames);
+  if (control != nullptr) ElementClick(*skin_, *control);
 }
 
 // Elements

@@ -90,6 +90,7 @@ class TFormSetup final : private KeyCaptureTarget {
   void ShowKey(const ShownKey& key);
   void ShowModifiers(bool none, const std::array<bool, kModifierCount>& checked);
 
+  void DialogKeyPressed(DialogKey key);
   void ElementClick(TSkin& skin, TSkinButton& control);
   void HotKeyClick(const TSkinButton& control);
   void RebuildList();

@@ -9,6 +9,9 @@
 
 namespace qv {
 
+// The keys a dialog answers to: Return (or keypad Enter) and Escape.
+enum class DialogKey { Confirm, Cancel };
+
 class FormWindow : public TopLevelWindow {
  public:
   // The caption other programs see; the window draws none itself.
@@ -28,6 +31,9 @@ class FormWindow : public TopLevelWindow {
   virtual void EndModal(int result) = 0;
   // Asked on every close request from the desktop; true lets the window close (hide).
   virtual void SetCloseHandler(std::function<bool()> handler) = 0;
+  // Called for Return and Escape pressed in the window that no control in it took. Tab moves
+  // the focus between the window's edits on its own.
+  virtual void SetDialogKeyHandler(std::function<void(DialogKey)> handler) = 0;
 };
 
 }  // namespace qv

@@ -36,8 +36,9 @@ class PopupMenu {
   // The entry shown as the default one (bold); 0 for none.
   virtual void SetDefault(int id) = 0;
 
-  // Called with the size the entry would have; the result is the size it gets. An empty
-  // function gives the proposed size back. Separators are never measured.
+  // Called with the size the entry would have; the result is the size it gets. Asked again at
+  // every opening, so a size may follow what the menu opens for. An empty function gives the
+  // proposed size back. Separators are never measured.
   using MeasureHandler = std::function<MenuItemSize(int id, MenuItemSize proposed)>;
   virtual void SetMeasure(int id, MeasureHandler measure) = 0;
 
@@ -45,6 +46,7 @@ class PopupMenu {
   virtual void SetChosenHandler(std::function<void(int id)> handler) = 0;
 
   // Opens the menu with its top-left corner at the screen point and waits until it closes.
+  // Entries are chosen with the left mouse button (or the keyboard), never another button.
   // The chosen entry's id (after its chosen handler ran), or none when dismissed.
   [[nodiscard]] virtual std::optional<int> Popup(int screenX, int screenY) = 0;
 };

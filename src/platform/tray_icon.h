@@ -19,6 +19,8 @@ class TrayIcon {
   // Loads an .ico file as an image for later use: its handle, or none when the file is
   // missing or holds no picture.
   [[nodiscard]] virtual std::optional<int> LoadImage(const std::string& icoPath) = 0;
+  // Until an image is shown, and whenever none can be, the icon shows the program's own
+  // picture, built into it.
   virtual void ShowImage(int image) = 0;
   // Makes the image the icon of the application's windows too.
   virtual void UseAsApplicationIcon(int image) = 0;

@@ -2,9 +2,11 @@
 
 #include "skin/skin_message.h"
 
+#include <array>
 #include <utility>
 
 #include "base/utf16.h"
+#include "skin/dialog_keys.h"
 
 namespace qv {
 namespace {
@@ -15,13 +17,18 @@ constexpr Colour kWhite = 0xFFFFFF;
 constexpr int kTextWarning = 61;
 constexpr int kTextOk = 80;
 constexpr int kTextCancel = 81;
+constexpr std::array<std::string_view, 1> kOkNames = {"BUTTON_OK"};
+constexpr std::array<std::string_view, 2> kCancelNames = {"BUTTON_CANCEL", "BUTTON_EXIT"};
 
 }  // namespace
 
 TFormHint::TFormHint(FormWindow& window, FormHintContext context)
-    : window_(window), c_(std::move(context)) {}
+    : window_(window), c_(std::move(context)) {
+  window_.SetDialogKeyHandler([this](DialogKey key) { DialogKeyPressed(key); });
+}
 
 TFormHint::~TFormHint() {
+  window_.SetDialogKeyHandler({});
   skin_.reset();
 }
 
@@ -39,6 +46,8 @@ int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
                           .maskKey = kWhite});
 
   if (title.empty()) title = c_.uiText(kTextWarning);
+  // Task switchers show the box by the title it shows.
+  window_.SetTitle(title);
   const std::string text = secondLine.empty() ? message : message + "\n" + secondLine;
   const TSkinFontSpec highlight{.size = 12, .style = kFontBold, .colour = kHighlight};
   skin_->SetCaption("Caption Title", Utf8ToUtf16(title),
@@ -75,6 +84,13 @@ void TFormHint::MessageClick(TSkin&, TSkinButton& control) {
   } else if (control.Name == "BUTTON_OK") {
     window_.EndModal(kMessageOk);
   }
+}
+
+void TFormHint::DialogKeyPressed(DialogKey key) {
+  if (!skin_) return;
+  TSkinButton* control = key == DialogKey::Confirm ? DialogKeyControl(*skin_, kOkNames)
+                                                   : DialogKeyControl(*skin_, kCancelNames);
+  if (control != nullptr) MessageClick(*skin_, *control);
 }
 
 int ShowSkinMessage(TFormHint& hint, const std::string& message, const std::string& secondLine,

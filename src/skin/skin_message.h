@@ -43,6 +43,7 @@ class TFormHint {
 
  private:
   void MessageClick(TSkin& skin, TSkinButton& control);
+  void DialogKeyPressed(DialogKey key);
 
   FormWindow& window_;
   FormHintContext c_;

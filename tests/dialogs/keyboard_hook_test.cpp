@@ -78,6 +78,13 @@ TEST_F(KeyboardHookTest, handleKeyEvent_sequences) {
         {kScanA, 0, true, {{"A", 1}, {"A", 1}}}}},
       {"right ctrl is its own key", true, true, {{kScanCtrl, kExt, true, {{"R-CTRL", 128}}}}},
       {"media key", true, true, {{0x20, kMedia, true, {{"Mute", 117}}}}},
+      // The Menu key is a key like any other: captured, and kept from the window's own use.
+      {"menu key",
+       true,
+       true,
+       {{0x5D, kExt, true, {{"Menu", 84}}}, {0x5D, kExt | kUp, true, {{"Menu", 84}}}}},
+      // The key right of P, a dead key on French layouts, is identified by its place.
+      {"dead key", true, true, {{0x1A, 0, true, {{"[{", 43}}}, {0x1A, kUp, true, {{"[{", 43}}}}},
       // Injected without the extended flag: no usage, still kept from the window.
       {"injected plain key", true, true, {{kScanA, 0x10, true, {}}}},
       // Korean language keys have no KeyIndex.

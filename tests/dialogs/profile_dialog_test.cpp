@@ -19,6 +19,7 @@ class ProfileDialogTest : public ::testing::Test {
     return TFormEdit(FormEditPorts{window, nameEdit, pathEdit, files},
                      FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
                                      .skinFolder = skins,
+                                     .uiText = [](int id) { return "text " + std::to_string(id); },
                                      .mainWindowBounds =
                                          [] {
                                            return PixelRect{100, 100, 900, 700};
@@ -89,6 +90,26 @@ TEST_F(ProfileDialogTest, controls_okConfirmsCancelAndExitDoNot) {
       EXPECT_EQ(*result, (std::pair<std::u16string, std::u16string>{u"Sniper", u"/usr/games/old"}));
     }
   }
+}
+
+TEST_F(ProfileDialogTest, keys_returnConfirmsEscapeCancelsAndTheTitleIsTheCaptionsText) {
+  for (const auto& [key, confirmed] :
+       {std::pair{DialogKey::Confirm, true}, std::pair{DialogKey::Cancel, false}}) {
+    window.onModal = [this, key = key] {
+      nameEdit.SetText("Sniper");
+      EXPECT_TRUE(window.PressDialogKey(key));
+    };
+    const auto result = RunProfileDialog(dialog, u"Old", u"");
+    EXPECT_EQ(result.has_value(), confirmed);
+    if (result) {
+      EXPECT_EQ(result->first, u"Sniper");
+    }
+  }
+  EXPECT_EQ(window.title, "text 87") << "the text beside Create and Edit";
+  // Without the dialog on the screen a key does nothing.
+  window.modalResult.reset();
+  EXPECT_TRUE(window.PressDialogKey(DialogKey::Confirm));
+  EXPECT_FALSE(window.modalResult.has_value());
 }
 
 TEST_F(ProfileDialogTest, browser_startsAtThePathOffersProgramsAndFillsThePath) {

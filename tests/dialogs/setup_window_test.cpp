@@ -212,6 +212,39 @@ TEST_F(SetupWindowTest, closing_cancelsAndStopsCapture) {
   EXPECT_FALSE(keyboard.Installed());
 }
 
+TEST_F(SetupWindowTest, keys_returnConfirmsEscapeCancels_noneWhileTheKeyFieldCaptures) {
+  ButtonAction action = Template(kKindKeyRepeat);
+  window.onModal = [this] {
+    Press(0x30);  // B
+    EXPECT_TRUE(window.PressDialogKey(DialogKey::Confirm));
+    EXPECT_TRUE(window.PressDialogKey(DialogKey::Cancel));
+    EXPECT_FALSE(window.modalResult.has_value()) << "the capturing key field takes every key";
+    keyEdit.focused = false;
+    repeat.focused = true;
+    Retype(repeat, "3");
+    EXPECT_TRUE(window.PressDialogKey(DialogKey::Confirm));
+  };
+  ASSERT_EQ(setup.OpenSetupWindow(kSetupKeyRepeat, {}, action), kSetupOk);
+  EXPECT_EQ(action.RepeatCount(), 3) << "Return confirms as OK does, encoding what is shown";
+  EXPECT_EQ(window.title, "text 17") << "titled by the dialog's title";
+
+  const struct {
+    int mode;
+    ActionKind kind;
+    const char* title;
+  } cases[] = {{kSetupHotKey, kKindHotKey, "text 19"},
+               {kSetupMouseRepeat, kKindMouseRepeat, "text 18"}};
+  for (const auto& c : cases) {
+    ButtonAction other = Template(c.kind);
+    window.onModal = [this] {
+      keyEdit.focused = false;
+      EXPECT_TRUE(window.PressDialogKey(DialogKey::Cancel));
+    };
+    EXPECT_EQ(setup.OpenSetupWindow(c.mode, {}, other), kSetupCancel) << c.title;
+    EXPECT_EQ(window.title, c.title);
+  }
+}
+
 TEST_F(SetupWindowTest, missingSkin_returnsCancelWithoutShowing) {
   skins = "/nonexistent";
   TFormSetup bare{SetupWindowPorts{window, speed, repeat, keyEdit, list, keyboard, layout},

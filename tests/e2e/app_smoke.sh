@@ -161,7 +161,10 @@ wait_for 50 window_shown || fail "the window did not open again"
 
 # The function dialogs, keys typed into them. From the bottom of the button menu, Up twice is
 # Hot Key, three times Keyboard Repeat, four times MS Repeat.
-setup_window() { xdotool search --onlyvisible --name FormSetup 2>/dev/null | head -1; }
+# The setup window is titled by its dialog's title.
+setup_window() {
+  xdotool search --onlyvisible --name '^(Hot key|Keyboard keys|Mouse click)$' 2>/dev/null | head -1
+}
 setup_gone() { [[ -z $(setup_window) ]]; }
 open_dialog() {
   local ups=$2

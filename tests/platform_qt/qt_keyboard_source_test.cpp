@@ -1,8 +1,12 @@
 #include "platform/qt/qt_keyboard_source.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kXKeyA = 38;  // evdev 30 + 8
+constexpr std::uint32_t kXKeyMenu = 135;
 
 class QtKeyboardSourceTest : public ::testing::Test {
  protected:
@@ -74,6 +79,41 @@ TEST_F(QtKeyboardSourceTest, autoRepeat_presses_only) {
   ASSERT_EQ(strokes.size(), 3u);
   EXPECT_EQ(strokes[1].flags, 0u);
   EXPECT_EQ(strokes[2].flags, 0x80u);
+}
+
+// The platform asks for the Menu key's context menu first and delivers the key after it.
+TEST_F(QtKeyboardSourceTest, menuKey_opensTheContextMenuOnlyWhenNotConsumed) {
+  ASSERT_TRUE(source.Install(handler));
+  const auto menuKey = [this] {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                           window.mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(window.windowHandle(), &menu);
+    Send(QEvent::KeyPress, kXKeyMenu);
+    Send(QEvent::KeyRelease, kXKeyMenu);
+  };
+  menuKey();
+  EXPECT_EQ(strokes.size(), 2u);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a consumed Menu key opens nothing";
+
+  consume = false;
+  menuKey();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr) << "the edit's own menu, for a key the capture does not take";
+  popup->close();
+}
+
+TEST_F(QtKeyboardSourceTest, consumedKeys_triggerNoShortcut) {
+  int saves = 0;
+  QShortcut save(QKeySequence(Qt::CTRL | Qt::Key_S), &window);
+  QObject::connect(&save, &QShortcut::activated, [&] { ++saves; });
+  ASSERT_TRUE(source.Install(handler));
+  QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(strokes.size(), 4u) << "Ctrl and S, pressed and released, reached the capture";
+
+  source.Remove();
+  QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(saves, 1) << "without the capture the shortcut works";
 }
 
 TEST_F(QtKeyboardSourceTest, removed_deliversNothing) {

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_native_edit.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -52,6 +54,35 @@ TEST(QtNativeEdit, limits_typing_centres_and_reports_changes) {
 
 namespace qv {
 namespace {
+
+// Composed text (a dead key's accent) comes as input-method text; a read-only edit takes none
+// and does not ask for the input method, which would otherwise swallow dead keys.
+TEST(QtNativeEdit, readOnly_keepsOutTheInputMethod) {
+  QWidget owner;
+  QtNativeEdit edit(&owner);
+  edit.SetVisible(true);
+  owner.show();
+  edit.SetText("F3");
+  const auto imEnabled = [&edit] {
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(edit.Widget(), &query);
+    return query.value(Qt::ImEnabled).toBool();
+  };
+  const auto compose = [&edit] {
+    QInputMethodEvent commit;
+    commit.setCommitString("^");
+    QCoreApplication::sendEvent(edit.Widget(), &commit);
+  };
+  edit.SetReadOnly(true);
+  EXPECT_FALSE(imEnabled());
+  compose();
+  EXPECT_EQ(edit.Text(), "F3");
+
+  edit.SetReadOnly(false);
+  EXPECT_TRUE(imEnabled());
+  compose();
+  EXPECT_EQ(edit.Text(), "F3^");
+}
 
 TEST(QtNativeEdit, characterFilter_dropsTypedAndPastedCharacters) {
   QWidget owner;

@@ -51,6 +51,58 @@ TEST(QtPopupMenu, measured_entries_take_the_measured_size_and_separators_keep_th
   EXPECT_EQ(sub->actionGeometry(menu.Action(mute)).height(), kItemHeight);
 }
 
+// Each opening measures anew: a menu opened first under a narrow control and then under a wide
+// one (and the other way round) is as wide as each control asks.
+TEST(QtPopupMenu, measured_widths_follow_each_opening_in_either_order) {
+  QtPopupMenu menu;
+  int itemWidth = 0;
+  const auto underControl = [&itemWidth](int, MenuItemSize proposed) {
+    return MenuItemSize{.width = std::max(proposed.width, itemWidth), .height = kItemHeight};
+  };
+  const int copy = menu.AddEntry(kMenuRoot, "Copy");
+  const int media = menu.AddSubMenu(kMenuRoot, "Multimedia");
+  const int mute = menu.AddEntry(media, "Mute");
+  for (int id : {copy, media, mute}) menu.SetMeasure(id, underControl);
+  const auto openedWidth = [&](int width) {
+    itemWidth = width;
+    int seen = 0;
+    QTimer::singleShot(0, [&] {
+      seen = menu.Menu()->actionGeometry(menu.Action(copy)).width();
+      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(menu.Popup(10, 10), std::nullopt);
+    QMenu* sub = menu.Action(media)->menu();
+    sub->adjustSize();
+    EXPECT_EQ(sub->actionGeometry(menu.Action(mute)).width(), width) << "the sub-menu too";
+    return seen;
+  };
+  // A narrow control, and Btn2 of the default skin (240 pixels).
+  for (const auto& [first, second] : {std::pair{160, 221}, std::pair{221, 160}}) {
+    EXPECT_EQ(openedWidth(first), first);
+    EXPECT_EQ(openedWidth(second), second);
+  }
+}
+
+TEST(QtPopupMenu, only_the_left_button_chooses) {
+  QtPopupMenu menu;
+  const int config = menu.AddEntry(kMenuRoot, "Control panel");
+  (void)menu.AddEntry(kMenuRoot, "Exit");
+  std::vector<int> chosen;
+  menu.SetChosenHandler([&](int id) { chosen.push_back(id); });
+  bool openAfterRight = false;
+  QTimer::singleShot(0, [&] {
+    QMenu* shown = menu.Menu();
+    const QPoint entry = shown->actionGeometry(menu.Action(config)).center();
+    QTest::mouseClick(shown, Qt::RightButton, {}, entry);
+    QTest::mouseClick(shown, Qt::MiddleButton, {}, entry);
+    openAfterRight = shown->isVisible() && chosen.empty();
+    QTest::mouseClick(shown, Qt::LeftButton, {}, entry);
+  });
+  EXPECT_EQ(menu.Popup(10, 10), config);
+  EXPECT_TRUE(openAfterRight) << "a right or middle click on an entry does nothing";
+  EXPECT_EQ(chosen, std::vector<int>{config});
+}
+
 TEST(QtPopupMenu, hidden_entries_take_no_room) {
   QtPopupMenu menu;
   const int first = menu.AddEntry(kMenuRoot, "Config");

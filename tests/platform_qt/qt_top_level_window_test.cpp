@@ -2,7 +2,9 @@
 
 #include <QCursor>
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -258,6 +260,37 @@ TEST(QtTopLevelWindow, modal_run_returns_the_ended_result_or_the_close_result) {
   window.Show();
   EXPECT_FALSE(window.Widget()->close());
   EXPECT_TRUE(window.Visible());
+}
+
+TEST(QtTopLevelWindow, returnAndEscape_reachTheDialogKeys_tabMovesBetweenEdits) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 200, .bottom = 100});
+  auto* first = new QLineEdit(window.Widget());
+  auto* second = new QLineEdit(window.Widget());
+  second->move(0, 40);
+  std::vector<DialogKey> keys;
+  window.SetDialogKeyHandler([&keys](DialogKey key) { keys.push_back(key); });
+  window.Show();
+  QApplication::setActiveWindow(window.Widget());
+  first->setFocus();
+
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_TRUE(second->hasFocus());
+  QTest::keyClick(second, Qt::Key_Tab);
+  EXPECT_TRUE(first->hasFocus()) << "round to the first again";
+  QTest::keyClick(first, Qt::Key_Return);
+  QTest::keyClick(first, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(first, Qt::Key_Escape);
+  QTest::keyClick(first, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(first, Qt::Key_A);
+  EXPECT_EQ(keys,
+            (std::vector<DialogKey>{DialogKey::Confirm, DialogKey::Confirm, DialogKey::Cancel}));
+  EXPECT_EQ(first->text(), "a") << "other keys stay with the edit";
+
+  // Without a focused edit the window itself takes them.
+  first->clearFocus();
+  QTest::keyClick(window.Widget(), Qt::Key_Escape);
+  EXPECT_EQ(keys.size(), 4u);
 }
 
 TEST(QtTopLevelWindow, disabled_window_shows_the_busy_cursor) {

@@ -17,12 +17,18 @@ TEST(QtTrayIcon, images_need_a_readable_icon_file) {
   QTemporaryDir folder;
   QtTrayIcon tray;
   EXPECT_FALSE(tray.HostAvailable());  // no tray host on the offscreen platform
+  // The program's own picture until one is shown, so the slot is never blank, whatever the
+  // data folder lacks.
+  const QIcon builtIn = tray.Icon().icon();
+  ASSERT_FALSE(builtIn.isNull());
+  EXPECT_FALSE(builtIn.availableSizes().isEmpty());
   EXPECT_EQ(tray.LoadImage(folder.filePath("Icon.ico").toStdString()), std::nullopt);
   QFile junk(folder.filePath("junk.ico"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("not an icon");
   junk.close();
   EXPECT_EQ(tray.LoadImage(junk.fileName().toStdString()), std::nullopt);
+  EXPECT_EQ(tray.Icon().icon().cacheKey(), builtIn.cacheKey()) << "a missing file blanks nothing";
 
   QImage picture(16, 16, QImage::Format_ARGB32);
   picture.fill(Qt::red);

@@ -496,6 +496,18 @@ TEST_F(MainWindowTest, messageBox_resultsOfItsControlsAndOfOtherCloses) {
   }
 }
 
+TEST_F(MainWindowTest, messageBox_returnIsOkEscapeIsCancelAndItIsTitledByItsTitle) {
+  Start();
+  for (const auto& [key, result] :
+       {std::pair{DialogKey::Confirm, kMessageOk}, std::pair{DialogKey::Cancel, kMessageCancel}}) {
+    hintWindow.onModal = [this, key = key] { EXPECT_TRUE(hintWindow.PressDialogKey(key)); };
+    EXPECT_EQ(ShowSkinMessageIds(
+                  *hint, [this](int id) { return language.UiText(id); }, 97, -1, -1),
+              result);
+    EXPECT_EQ(hintWindow.title, "Warning!");
+  }
+}
+
 TEST_F(MainWindowTest, messageBox_withoutItsSkin_cancelsShowingNothing) {
   Start();
   TFormHint bare(hintWindow, FormHintContext{.platform = SkinPlatform{&cursor, &text, &clock},
@@ -570,6 +582,7 @@ class MainWindowPagesTest : public MainWindowTest {
   TFormEdit profileDialog{FormEditPorts{editWindow, nameEdit, pathEdit, editFiles},
                           FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
                                           .skinFolder = settings.folders.SkinFolder(),
+                                          .uiText = [this](int id) { return language.UiText(id); },
                                           .mainWindowBounds = [this] { return window.Bounds(); },
                                           .mainWindowFont = [] { return std::string("Arial"); }}};
 };
@@ -711,6 +724,7 @@ TEST_F(MainWindowPagesTest, noProfileDialogSkin_leavesTheProfile) {
   TFormEdit bare(FormEditPorts{editWindow, nameEdit, pathEdit, editFiles},
                  FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
                                  .skinFolder = empty,
+                                 .uiText = {},
                                  .mainWindowBounds = {},
                                  .mainWindowFont = {}});
   form->SetProfileDialog([&bare](const std::u16string& name, const std::u16string& path) {

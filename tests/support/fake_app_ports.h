@@ -60,6 +60,16 @@ class FakeFormWindow final : public FormWindow {
   void SetCloseHandler(std::function<bool()> handler) override {
     closeHandler = std::move(handler);
   }
+  void SetDialogKeyHandler(std::function<void(DialogKey)> handler) override {
+    dialogKeys = std::move(handler);
+  }
+  // A key as the window delivers it; false when no handler takes dialog keys.
+  bool PressDialogKey(DialogKey key) {
+    if (!dialogKeys) return false;
+    auto handler = dialogKeys;
+    handler(key);
+    return true;
+  }
 
   PixelRect bounds{0, 0, 100, 100};
   bool foreground = false;
@@ -72,6 +82,7 @@ class FakeFormWindow final : public FormWindow {
   std::optional<int> modalResult;
   std::function<void()> onModal;
   std::function<bool()> closeHandler;
+  std::function<void(DialogKey)> dialogKeys;
   std::vector<FakeImageView*> views;
 };
 

@@ -32,6 +32,9 @@ class QtFormWindow final : public FormWindow {
   void SetCloseHandler(std::function<bool()> handler) override {
     window_.SetCloseHandler(std::move(handler));
   }
+  void SetDialogKeyHandler(std::function<void(DialogKey)> handler) override {
+    window_.SetDialogKeyHandler(std::move(handler));
+  }
 
   [[nodiscard]] QtTopLevelWindow& Window() { return window_; }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_keyboard_source.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -41,6 +42,7 @@ void QtKeyboardSource::Remove() {
   qApp->removeEventFilter(this);
   installed_ = false;
   handler_ = {};
+  heldMenu_.reset();
   ReleaseGrab();
 }
 
@@ -70,9 +72,40 @@ bool QtKeyboardSource::eventFilter(QObject* watched, QEvent* event) {
   }
   // A key event goes to the window first and then on to the focused widget: take it once,
   // where it enters.
-  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWindowType())
-    return KeyEvent(event);
+  if (!watched->isWindowType()) return false;
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease) return KeyEvent(event);
+  if (type == QEvent::ShortcutOverride) {
+    // Overridden, so no shortcut is looked up: the key comes here as a press first, and goes on
+    // to the window only when it is not consumed.
+    event->accept();
+    return true;
+  }
+  if (type == QEvent::ContextMenu && !releasingMenu_ &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    // Qt asks for the Menu key's context menu before it delivers the key.
+    HoldMenu(watched, event);
+    return true;
+  }
   return false;
+}
+
+void QtKeyboardSource::HoldMenu(QObject* window, QEvent* event) {
+  const auto* menu = static_cast<QContextMenuEvent*>(event);
+  heldMenu_ = HeldMenu{.window = qobject_cast<QWindow*>(window),
+                       .pos = menu->pos(),
+                       .globalPos = menu->globalPos(),
+                       .modifiers = menu->modifiers()};
+}
+
+void QtKeyboardSource::SettleHeldMenu(bool keyConsumed) {
+  if (!heldMenu_) return;
+  const HeldMenu held = *heldMenu_;
+  heldMenu_.reset();
+  if (keyConsumed || !held.window) return;
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, held.pos, held.globalPos, held.modifiers);
+  releasingMenu_ = true;
+  QCoreApplication::sendEvent(held.window, &menu);
+  releasingMenu_ = false;
 }
 
 bool QtKeyboardSource::KeyEvent(QEvent* event) {
@@ -88,10 +121,14 @@ bool QtKeyboardSource::KeyEvent(QEvent* event) {
   }
   if (release) stroke.flags |= kFlagUp;
   stroke.time = static_cast<std::uint32_t>(key->timestamp());
-  if (!handler_) return false;
-  auto handler = handler_;
-  lastConsumed_ = handler(stroke);
-  return lastConsumed_;
+  bool consumed = false;
+  if (handler_) {
+    auto handler = handler_;
+    consumed = handler(stroke);
+  }
+  if (!release) SettleHeldMenu(consumed);
+  lastConsumed_ = consumed;
+  return consumed;
 }
 
 }  // namespace qv

@@ -3,11 +3,15 @@
 // press and release before any widget sees it, and the capturing window holds an active
 // keyboard grab so that desktop shortcuts and media keys reach it (X11; under XWayland the
 // compositor keeps some keys). The grab is asked for again whenever the window is exposed,
-// since it cannot be taken before the window is viewable.
+// since it cannot be taken before the window is viewable. What Qt makes of a key before the
+// key itself arrives follows the key's fate: the program's shortcuts wait for it, and the
+// context menu of the Menu key opens only when the key is not consumed.
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -43,9 +47,19 @@ class QtKeyboardSource final : public QObject, public KeyboardSource {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A context menu asked for by the keyboard, held until the key that asked for it is decided.
+  struct HeldMenu {
+    QPointer<QWindow> window;
+    QPoint pos;
+    QPoint globalPos;
+    Qt::KeyboardModifiers modifiers;
+  };
+
   void TryGrab();
   void ReleaseGrab();
   [[nodiscard]] bool KeyEvent(QEvent* event);
+  void HoldMenu(QObject* window, QEvent* event);
+  void SettleHeldMenu(bool keyConsumed);
 
   QPointer<QWidget> grabWindow_;
   NativeKeyMap map_;
@@ -54,6 +68,8 @@ class QtKeyboardSource final : public QObject, public KeyboardSource {
   bool installed_ = false;
   bool grabbing_ = false;
   bool lastConsumed_ = false;
+  std::optional<HeldMenu> heldMenu_;
+  bool releasingMenu_ = false;
 };
 
 }  // namespace qv

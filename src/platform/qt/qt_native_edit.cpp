@@ -1,6 +1,7 @@
 #include "platform/qt/qt_native_edit.h"
 
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QPalette>
 #include <QValidator>
 
@@ -30,6 +31,29 @@ class CharacterValidator final : public QValidator {
   std::function<bool(char32_t)> accepts_;
 };
 
+// A read-only edit keeps out the input method as well: Qt's line edit still takes composed
+// text (a dead key's accent, say) while read-only, and lets the input method swallow dead
+// keys, which then never arrive as keys.
+class LineEdit final : public QLineEdit {
+ public:
+  using QLineEdit::inputMethodQuery;
+  using QLineEdit::QLineEdit;
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled && isReadOnly()) return false;
+    return QLineEdit::inputMethodQuery(query);
+  }
+
+ protected:
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    if (isReadOnly()) {
+      event->ignore();
+      return;
+    }
+    QLineEdit::inputMethodEvent(event);
+  }
+};
+
 }  // namespace
 
 QtNativeEdit::QtNativeEdit(QWidget* owner) : owner_(owner) {}
@@ -41,7 +65,7 @@ QtNativeEdit::~QtNativeEdit() {
 QLineEdit& QtNativeEdit::Edit() const {
   if (!made_) {
     made_ = true;
-    edit_ = new QLineEdit(owner_);
+    edit_ = new LineEdit(owner_);
     edit_->hide();
     edit_->setFrame(false);
     QObject::connect(edit_, &QLineEdit::textChanged, [this] {

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_popup_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -15,10 +17,34 @@ class QtPopupMenu::MeasuredMenu final : public QMenu {
   [[nodiscard]] const QtPopupMenu* Owner() const { return owner_; }
   [[nodiscard]] const QAction* Current() const { return current_; }
 
+  // QMenu keeps the sizes of its entries until they change; measured ones may differ at every
+  // opening (the control the menu opens under), so they are asked for again.
+  void Remeasure() {
+    QEvent change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &change);
+  }
+
  protected:
   void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
     current_ = action;
     QMenu::initStyleOption(option, action);
+  }
+
+  // Entries are chosen with the left button only. Another button on an entry does nothing and
+  // the menu stays open; pressed outside the menu it still closes it.
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      event->accept();
+      return;
+    }
+    QMenu::mousePressEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) {
+      event->accept();
+      return;
+    }
+    QMenu::mouseReleaseEvent(event);
   }
 
  private:
@@ -140,6 +166,10 @@ void QtPopupMenu::SetChosenHandler(std::function<void(int id)> handler) {
 }
 
 std::optional<int> QtPopupMenu::Popup(int screenX, int screenY) {
+  root_->Remeasure();
+  for (auto& [id, entry] : entries_) {
+    if (entry.subMenu != nullptr) entry.subMenu->Remeasure();
+  }
   const QAction* chosen = root_->exec(QPoint(screenX, screenY));
   if (chosen == nullptr) return std::nullopt;
   return chosen->data().toInt();

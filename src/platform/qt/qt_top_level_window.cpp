@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,6 +21,19 @@ namespace {
 
 // The window's shape, in its client coordinates, while it has alpha edges and a shape.
 constexpr const char* kAlphaShape = "qvAlphaShape";
+
+std::optional<DialogKey> DialogKeyOf(const QKeyEvent& event) {
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return DialogKey::Confirm;
+    case Qt::Key_Escape:
+      return DialogKey::Cancel;
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -130,10 +144,23 @@ class QtTopLevelWindow::Frame final : public QWidget {
   QPointer<QWidget> transientFor;
 
   std::function<bool()> closeHandler;
+  std::function<void(DialogKey)> dialogKeys;
   QEventLoop* modalLoop = nullptr;
   std::optional<int> modalResult;
 
  protected:
+  // Reached by the keys the focused edit leaves alone, and by every key when none has focus.
+  void keyPressEvent(QKeyEvent* event) override {
+    const std::optional<DialogKey> key = DialogKeyOf(*event);
+    if (!key || !dialogKeys) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    auto handler = dialogKeys;
+    handler(*key);
+  }
+
   void closeEvent(QCloseEvent* event) override {
     if (closeHandler && !closeHandler()) {
       event->ignore();
@@ -290,6 +317,10 @@ void QtTopLevelWindow::EndModal(int result) {
 
 void QtTopLevelWindow::SetCloseHandler(std::function<bool()> handler) {
   widget_->closeHandler = std::move(handler);
+}
+
+void QtTopLevelWindow::SetDialogKeyHandler(std::function<void(DialogKey)> handler) {
+  widget_->dialogKeys = std::move(handler);
 }
 
 }  // namespace qv

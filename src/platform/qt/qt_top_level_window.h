@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/form_window.h"
 #include "platform/image_view.h"
 #include "platform/top_level_window.h"
 
@@ -81,6 +82,8 @@ class QtTopLevelWindow final : public TopLevelWindow {
   void EndModal(int result);
   // Asked on every close request; true lets the window close (hide).
   void SetCloseHandler(std::function<bool()> handler);
+  // Return and Escape that no control of the window took.
+  void SetDialogKeyHandler(std::function<void(DialogKey)> handler);
 
   // For native controls placed on the window.
   [[nodiscard]] QWidget* Widget() const;

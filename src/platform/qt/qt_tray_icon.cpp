@@ -6,8 +6,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QImageReader>
-#include <QPixmap>
 
+#include "platform/qt/qt_builtin_icon.h"
 #include "platform/qt/qt_popup_menu.h"
 
 namespace qv {
@@ -29,6 +29,8 @@ bool StatusNotifierHostRegistered() {
 }  // namespace
 
 QtTrayIcon::QtTrayIcon() : statusNotifier_(StatusNotifierHostRegistered()) {
+  // The program's own picture until one from the data folder is shown; never a blank slot.
+  icon_.setIcon(BuiltInIcon());
   QObject::connect(&icon_, &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
 }
@@ -38,14 +40,8 @@ bool QtTrayIcon::HostAvailable() const {
 }
 
 std::optional<int> QtTrayIcon::LoadImage(const std::string& icoPath) {
-  // Every size the file holds, so the tray can pick the one that fits.
   QImageReader reader(QString::fromStdString(icoPath));
-  QIcon icon;
-  QImage image;
-  while (reader.read(&image)) {
-    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-    if (!reader.jumpToNextImage()) break;
-  }
+  const QIcon icon = ReadIconSizes(reader);
   if (icon.isNull()) return std::nullopt;
   images_.push_back(icon);
   return static_cast<int>(images_.size()) - 1;
