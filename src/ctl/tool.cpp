@@ -3,6 +3,7 @@
 #include "ctl/tool.h"
 
 #include <string>
+#include <vector>
 
 #include "base/folders.h"
 #include "base/utf8_path.h"
@@ -18,6 +19,7 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  --config-dir DIR  use DIR as the settings folder (else $QV217R_CONFIG_DIR,\n"
     "                    else $XDG_CONFIG_HOME/qv217r-config, else ~/.config/qv217r-config)\n"
+    "  --simulate        the device commands use the simulated receiver\n"
     "  --help            show this help\n"
     "\n"
     "Commands:\n";
@@ -113,6 +115,7 @@ std::unique_ptr<Session> OpenSession(const Context& context, std::optional<int> 
 int RunTool(const ToolPlatform& platform, std::span<const std::string> args, std::ostream& out,
             std::ostream& err) {
   Context context{platform, {}, out, err};
+  bool simulate = false;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -125,6 +128,8 @@ int RunTool(const ToolPlatform& platform, std::span<const std::string> args, std
         return Fail(context, "--config-dir needs a folder", kExitUsage);
       }
       context.configDirOption = args[++i];
+    } else if (a == "--simulate") {
+      simulate = true;
     } else if (a.rfind("--config-dir=", 0) == 0 && a.size() > 13) {
       context.configDirOption = a.substr(13);
     } else if (a.rfind("-", 0) == 0) {
@@ -141,7 +146,12 @@ int RunTool(const ToolPlatform& platform, std::span<const std::string> args, std
   if (command == nullptr) {
     return Fail(context, "unknown command " + args[i] + " (see --help)", kExitUsage);
   }
-  return command->run(context, args.subspan(i + 1));
+  if (!simulate) return command->run(context, args.subspan(i + 1));
+  // Given before the command, it is the command's own option: a command without it says so.
+  std::vector<std::string> commandArgs(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                       args.end());
+  commandArgs.emplace_back("--simulate");
+  return command->run(context, commandArgs);
 }
 
 }  // namespace qv::ctl

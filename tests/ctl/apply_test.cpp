@@ -129,10 +129,14 @@ TEST_F(Apply, runningApplication_takesTheSlotAndItsAnswerIsTheTools) {
   EXPECT_EQ(Run("apply --slot 2"), 0) << err_.str();
   EXPECT_EQ(opened_, 1);
 
-  // A simulated receiver is the tool's own business.
+  // A simulated receiver is the tool's own business, named before the command or after it.
   handed.clear();
   EXPECT_EQ(Run("apply --slot 2 --simulate"), 0) << err_.str();
+  EXPECT_EQ(Run("--simulate apply --slot 4"), 0) << err_.str();
   EXPECT_TRUE(handed.empty());
+  EXPECT_EQ(opened_, 1);
+  // A command that has no simulated receiver refuses it as a usage error.
+  EXPECT_EQ(Run("--simulate profile show --slot 1"), 2);
 }
 
 // Right after its start the application is busy writing the arrival's profile; the slot is
