@@ -4,32 +4,15 @@
 // gathered by the platform, and resolving symbolic links is handed in, so the rules can be read
 // and tested here as one table.
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/focus_source.h"
 
 namespace qv {
-
-inline constexpr std::size_t kDriveLetters = 26;
-// The Unix folder each drive letter a..z stands for in a Wine prefix; empty where none.
-using WineDrives = std::array<std::string, kDriveLetters>;
-
-// What a focused window tells of its program.
-struct ForegroundProgram {
-  // 0 when no process could be found for the window (sandboxed or remote clients).
-  int pid = 0;
-  // The process's executable, symbolic links resolved (for Wine programs, Wine's loader).
-  std::string executable;
-  // The arguments as started; a Wine program's first one is its Windows path.
-  std::vector<std::string> commandLine;
-  std::string workingFolder;
-  WineDrives drives;
-  std::string windowClass;
-};
 
 // Resolves the symbolic links of an absolute Unix path; a path that does not exist comes back
 // as it was.
