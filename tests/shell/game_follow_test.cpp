@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/link_fixture.h"
+#include "support/fake_focus_source.h"
 
 namespace qv {
 namespace {
@@ -12,23 +13,7 @@ constexpr int kHome = 0;
 constexpr int kArena = 2;
 constexpr int kRacer = 3;
 
-class FakeFocusSource final : public FocusSource {
- public:
-  std::string_view Name() const override { return "fake"; }
-  void SetFocusHandler(std::function<void(const ForegroundProgram&)> handler) override {
-    handler_ = std::move(handler);
-  }
-  std::string ResolvePath(const std::string& path) const override { return path; }
-  void Focus(int pid, const std::string& executable) const {
-    ForegroundProgram p;
-    p.pid = pid;
-    p.executable = executable;
-    if (handler_) handler_(p);
-  }
-
- private:
-  std::function<void(const ForegroundProgram&)> handler_;
-};
+using test::FakeFocusSource;
 
 // The receiver holds the home profile (polling rate code 4); the two games' profiles differ
 // from it in their polling rate, which is how the mouse tells which one it holds.
