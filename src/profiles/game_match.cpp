@@ -103,17 +103,6 @@ std::optional<std::string> WineUnixPath(std::string_view path, const WineDrives&
   return Normal(Join(workingFolder, Slashes(path)));
 }
 
-WineDrives DrivesFromLinks(std::string_view dosdevicesFolder, const WineDrives& linkTargets) {
-  WineDrives drives;
-  for (std::size_t i = 0; i < kDriveLetters; ++i) {
-    const std::string& target = linkTargets[i];
-    if (target.empty()) continue;
-    drives[i] = target.front() == '/' ? Normal(target)
-                                      : Normal(Join(dosdevicesFolder, target));
-  }
-  return drives;
-}
-
 bool GamePathNames(std::string_view gamePath, const ForegroundProgram& program,
                    const PathResolver& resolve) {
   if (gamePath.empty()) return false;

@@ -25,11 +25,6 @@ using PathResolver = std::function<std::string(const std::string&)>;
                                                       const WineDrives& drives,
                                                       std::string_view workingFolder);
 
-// The drive map of a prefix from its dosdevices links ("c:" -> "../drive_c", "z:" -> "/"):
-// each target made absolute against the dosdevices folder.
-[[nodiscard]] WineDrives DrivesFromLinks(std::string_view dosdevicesFolder,
-                                         const WineDrives& linkTargets);
-
 // Whether a game path (as stored in a profile, UTF-8) names the program.
 [[nodiscard]] bool GamePathNames(std::string_view gamePath, const ForegroundProgram& program,
                                  const PathResolver& resolve);

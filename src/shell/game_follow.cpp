@@ -134,7 +134,9 @@ std::string GameFollower::StatusText() const {
   }
   const auto held = link_.HeldSlot();
   text += "the mouse holds: " +
-          (held ? "profile " + std::to_string(*held + 1) : std::string("no profile yet")) + "\n";
+          (held ? "profile " + std::to_string(*held + 1) : std::string("no profile yet"));
+  if (held && !link_.LastDownload().complete) text += " (its last write did not finish)";
+  text += "\n";
   text += "home profile: profile " + std::to_string(profiles_.ActiveProfile() + 1);
   return text;
 }
