@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/linux/sway_focus_source.h"
 #include "platform/linux/x11_focus_source.h"
 
 namespace qv::linux_focus {
@@ -36,8 +37,9 @@ std::unique_ptr<FocusSource> CreateFocusSource(
     const std::function<void(const std::string&)>& log) {
   std::unique_ptr<FocusSource> source;
   const FocusBackend chosen = ChooseFocusBackend(environment);
+  if (chosen == FocusBackend::Sway) source = CreateSwayFocusSource(loop, environment.swaySocket);
   // A compositor whose own source is not there still runs XWayland's windows through X11.
-  if (chosen != FocusBackend::None && !environment.display.empty()) {
+  if (!source && chosen != FocusBackend::None && !environment.display.empty()) {
     source = CreateX11FocusSource(loop, environment.display);
   }
   if (log) {
