@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/linux/hyprland_focus_source.h"
 #include "platform/linux/sway_focus_source.h"
 #include "platform/linux/x11_focus_source.h"
 
@@ -38,6 +39,10 @@ std::unique_ptr<FocusSource> CreateFocusSource(
   std::unique_ptr<FocusSource> source;
   const FocusBackend chosen = ChooseFocusBackend(environment);
   if (chosen == FocusBackend::Sway) source = CreateSwayFocusSource(loop, environment.swaySocket);
+  if (chosen == FocusBackend::Hyprland) {
+    source = CreateHyprlandFocusSource(
+        loop, HyprlandSocketFolder(environment.runtimeFolder, environment.hyprlandInstance));
+  }
   // A compositor whose own source is not there still runs XWayland's windows through X11.
   if (!source && chosen != FocusBackend::None && !environment.display.empty()) {
     source = CreateX11FocusSource(loop, environment.display);
