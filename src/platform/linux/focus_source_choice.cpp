@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/linux/hyprland_focus_source.h"
+#include "platform/linux/kwin_focus_source.h"
 #include "platform/linux/sway_focus_source.h"
 #include "platform/linux/x11_focus_source.h"
 
@@ -23,12 +24,17 @@ FocusEnvironment FocusEnvironmentFromProcess() {
   if (e.swaySocket.empty()) e.swaySocket = Variable("I3SOCK");
   e.hyprlandInstance = Variable("HYPRLAND_INSTANCE_SIGNATURE");
   e.runtimeFolder = Variable("XDG_RUNTIME_DIR");
+  e.waylandDisplay = Variable("WAYLAND_DISPLAY");
+  e.currentDesktop = Variable("XDG_CURRENT_DESKTOP");
   return e;
 }
 
 FocusBackend ChooseFocusBackend(const FocusEnvironment& e) {
   if (!e.swaySocket.empty()) return FocusBackend::Sway;
   if (!e.hyprlandInstance.empty() && !e.runtimeFolder.empty()) return FocusBackend::Hyprland;
+  if (!e.waylandDisplay.empty() && e.currentDesktop.find("KDE") != std::string::npos) {
+    return FocusBackend::Kwin;
+  }
   if (!e.display.empty()) return FocusBackend::X11;
   return FocusBackend::None;
 }
@@ -39,6 +45,7 @@ std::unique_ptr<FocusSource> CreateFocusSource(
   std::unique_ptr<FocusSource> source;
   const FocusBackend chosen = ChooseFocusBackend(environment);
   if (chosen == FocusBackend::Sway) source = CreateSwayFocusSource(loop, environment.swaySocket);
+  if (chosen == FocusBackend::Kwin) source = CreateKwinFocusSource(loop, environment.runtimeFolder);
   if (chosen == FocusBackend::Hyprland) {
     source = CreateHyprlandFocusSource(
         loop, HyprlandSocketFolder(environment.runtimeFolder, environment.hyprlandInstance));

@@ -1,6 +1,7 @@
 #pragma once
 // The focus source of the desktop the program runs on, chosen once at start from the session's
-// variables: sway or i3 by their IPC socket, Hyprland by its instance, otherwise X11 (which
+// variables: sway or i3 by their IPC socket, Hyprland by its instance, KDE Plasma on Wayland
+// through a KWin script, otherwise X11 (which
 // also sees XWayland's windows under any Wayland desktop). GNOME's native Wayland windows have
 // no interface without a shell extension; its XWayland ones are seen through X11.
 
@@ -13,13 +14,15 @@
 
 namespace qv::linux_focus {
 
-enum class FocusBackend { None, X11, Sway, Hyprland };
+enum class FocusBackend { None, X11, Sway, Hyprland, Kwin };
 
 struct FocusEnvironment {
   std::string display;            // DISPLAY
   std::string swaySocket;         // SWAYSOCK, else I3SOCK
   std::string hyprlandInstance;   // HYPRLAND_INSTANCE_SIGNATURE
   std::string runtimeFolder;      // XDG_RUNTIME_DIR
+  std::string waylandDisplay;     // WAYLAND_DISPLAY
+  std::string currentDesktop;     // XDG_CURRENT_DESKTOP
 };
 
 [[nodiscard]] FocusEnvironment FocusEnvironmentFromProcess();
