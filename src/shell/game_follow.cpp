@@ -125,7 +125,7 @@ std::string GameFollower::StatusText() const {
     if (!p.commandLine.empty() && p.commandLine.front() != program) {
       program += (program.empty() ? "" : " ") + std::string("running ") + p.commandLine.front();
     }
-    if (p.pid == 0) program = "window class " + p.windowClass;
+    if (p.pid == 0) program = p.windowClass.empty() ? "no window" : "window class " + p.windowClass;
     text += "foreground: " + program + (p.pid != 0 ? " (pid " + std::to_string(p.pid) + ")" : "") +
             "\n";
     const auto match = MatchFor(p);

@@ -104,11 +104,15 @@ class X11FocusSource final : public FocusSource {
 
   void Report() {
     const auto window = Cardinal(c_, root_, atoms_.activeWindow, XCB_ATOM_WINDOW);
-    if (!window || *window == XCB_WINDOW_NONE || window == lastWindow_) return;
+    if (!window || window == lastWindow_) return;
     lastWindow_ = window;
-    const auto pid = Cardinal(c_, *window, atoms_.wmPid, XCB_ATOM_CARDINAL);
-    ForegroundProgram program =
-        DescribeProcess(pid ? static_cast<int>(*pid) : 0, WindowClass(c_, *window));
+    // No window (the desktop, or under Wayland a window that is not XWayland's) is a program
+    // that no game path names.
+    ForegroundProgram program;
+    if (*window != XCB_WINDOW_NONE) {
+      const auto pid = Cardinal(c_, *window, atoms_.wmPid, XCB_ATOM_CARDINAL);
+      program = DescribeProcess(pid ? static_cast<int>(*pid) : 0, WindowClass(c_, *window));
+    }
     loop_.Post([this, alive = alive_, program = std::move(program)] {
       if (*alive && handler_) handler_(program);
     });
