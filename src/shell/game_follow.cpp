@@ -68,7 +68,8 @@ int GameFollower::Target(const ForegroundProgram& program) const {
 void GameFollower::FocusChanged(const ForegroundProgram& program) {
   // The program's own windows (the main window, its dialogs and menus) are not a program in
   // the foreground: whatever the mouse holds stays.
-  if (program.pid != 0 && program.pid == ownPid_) {
+  ownWindowFocused_ = program.pid != 0 && program.pid == ownPid_;
+  if (ownWindowFocused_) {
     settle_->Stop();
     pending_.reset();
     return;
@@ -95,6 +96,12 @@ void GameFollower::Settled() {
 }
 
 void GameFollower::DownloadDone() {
+  // A download of the home profile that nobody here asked for (the receiver's arrival, a
+  // resume) while a game has the focus: the game's profile goes back on the mouse.
+  if (!wanted_ && enabled_ && foreground_ && !ownWindowFocused_ && !settle_->Running()) {
+    const int target = Target(*foreground_);
+    if (target != link_.HeldSlot()) wanted_ = target;
+  }
   if (!wanted_) return;
   // Not from inside the download's own end: the next one starts from the loop.
   loop_.Post([this, alive = alive_] {

@@ -62,6 +62,7 @@ class GameFollower {
   FocusSource* source_ = nullptr;
   bool enabled_ = false;
   std::optional<ForegroundProgram> foreground_;
+  bool ownWindowFocused_ = false;
   std::unique_ptr<Timer> settle_;
   std::optional<int> pending_;  // the slot the focused window asks for, while it settles
   std::optional<int> wanted_;   // a settled wish waiting for a running download

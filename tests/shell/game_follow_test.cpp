@@ -127,6 +127,18 @@ TEST_F(GameFollowTest, setEnabled_off_homeAtOnceAndFocusIgnored) {
   EXPECT_EQ(link->HeldSlot(), kRacer);
 }
 
+TEST_F(GameFollowTest, receiverArrives_whileAGameHasTheFocus_gameProfileFollowsTheArrival) {
+  receiver->Unplug();
+  clock.Advance(1000);
+  Focus("/opt/arena/arena");
+  clock.Advance(5000);
+  EXPECT_EQ(link->HeldSlot(), std::nullopt);
+  receiver->PlugIn();
+  clock.Advance(20000);
+  EXPECT_EQ(link->HeldSlot(), kArena);
+  EXPECT_EQ(MouseRate(), 3);
+}
+
 TEST_F(GameFollowTest, statusText_namesSourceProgramAndProfiles) {
   Focus("/opt/arena/arena", 321);
   clock.Advance(5000);
