@@ -97,9 +97,7 @@ class DeviceLink final : public HidControllerListener {
   // The slot last written to the mouse (also when that write stopped early), if any.
   [[nodiscard]] std::optional<int> HeldSlot() const { return heldSlot_; }
   // Called after each download that was not nested in another.
-  void SetDownloadDoneHandler(std::function<void()> handler) {
-    downloadDone_ = std::move(handler);
-  }
+  void SetDownloadDoneHandler(std::function<void()> handler) { downloadDone_ = std::move(handler); }
   [[nodiscard]] bool Downloading() const { return downloading_; }
   [[nodiscard]] bool SendButtonAction(int button);
   [[nodiscard]] bool SendLevelColour(int level);

@@ -69,17 +69,15 @@ constexpr std::string_view kExe = ".exe";
                              const PathResolver& resolve) {
   // A path written on Windows names a file of the program's own prefix.
   const std::optional<std::string> game =
-      gamePath.front() == '/'
-          ? std::optional<std::string>(gamePath)
-          : WineUnixPath(gamePath, program.drives, std::string_view());
+      gamePath.front() == '/' ? std::optional<std::string>(gamePath)
+                              : WineUnixPath(gamePath, program.drives, std::string_view());
   if (!game) return false;
-  return std::any_of(program.commandLine.begin(), program.commandLine.end(),
-                     [&](const std::string& argument) {
-                       if (!EndsWithExe(argument)) return false;
-                       const auto path =
-                           WineUnixPath(argument, program.drives, program.workingFolder);
-                       return path && SameWinePath(*path, *game, resolve);
-                     });
+  return std::any_of(
+      program.commandLine.begin(), program.commandLine.end(), [&](const std::string& argument) {
+        if (!EndsWithExe(argument)) return false;
+        const auto path = WineUnixPath(argument, program.drives, program.workingFolder);
+        return path && SameWinePath(*path, *game, resolve);
+      });
 }
 
 [[nodiscard]] bool NamesByClass(std::string_view gamePath, const ForegroundProgram& program) {

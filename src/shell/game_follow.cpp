@@ -11,11 +11,7 @@
 namespace qv {
 
 GameFollower::GameFollower(EventLoop& loop, DeviceLink& link, ProfileState& profiles, int ownPid)
-    : loop_(loop),
-      link_(link),
-      profiles_(profiles),
-      ownPid_(ownPid),
-      settle_(loop.CreateTimer()) {
+    : loop_(loop), link_(link), profiles_(profiles), ownPid_(ownPid), settle_(loop.CreateTimer()) {
   settle_->SetInterval(kSettleMs);
   settle_->SetHandler([this] { Settled(); });
 }

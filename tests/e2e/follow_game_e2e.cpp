@@ -38,11 +38,9 @@ int RunFocusClient() {
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
   const char* pidName = "_NET_WM_PID";
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(pidName)), pidName),
-      nullptr);
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(pidName)), pidName), nullptr);
   const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1,
-                      &pid);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
   std::free(atom);
   const char wmClass[] = "arena\0Arena";
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
@@ -112,9 +110,8 @@ class FollowGame : public ::testing::Test {
     const auto start = Clock::now();
     while (Clock::now() - start < std::chrono::milliseconds(ms)) {
       if (Ctl("follow status").find(text) != std::string::npos) {
-        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     Clock::now() - start)
-                                     .count());
+        return static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -147,9 +144,9 @@ TEST_F(FollowGame, x11_focusedGameTakesItsProfileAndHomeComesBack) {
   }
   ASSERT_NE(Ctl("follow on").find("following: on"), std::string::npos);
 
-  app_ = qv::test::Spawn("sh", {"-c", std::string("exec ") + QV_APP + " --config-dir " +
-                                          config_.string() + " --simulate 2>" +
-                                          (folder_.Path() / "app.log").string()});
+  app_ = qv::test::Spawn(
+      "sh", {"-c", std::string("exec ") + QV_APP + " --config-dir " + config_.string() +
+                       " --simulate 2>" + (folder_.Path() / "app.log").string()});
   ASSERT_GE(WaitForStatus("the mouse holds: profile 1\n", 20000), 0)
       << Ctl("follow status") << ReadFile(folder_.Path() / "app.log");
   EXPECT_NE(Ctl("follow status").find("focus source: x11"), std::string::npos);

@@ -192,9 +192,9 @@ TEST(KwinFocus, script_reportsTheActivatedWindowAndIsUnloadedAtTheEnd) {
   EXPECT_EQ(seen[0].executable, (folder.Path() / "arena").string());
   EXPECT_EQ(seen[0].windowClass, "arena");
   EXPECT_NE(kwin.Script().find("workspace.windowActivated"), std::string::npos);
-  const std::vector<std::string> expected = {
-      std::string("unloadScript ") + kKwinScriptName, std::string("loadScript ") + kKwinScriptName,
-      "start", std::string("unloadScript ") + kKwinScriptName};
+  const std::vector<std::string> expected = {std::string("unloadScript ") + kKwinScriptName,
+                                             std::string("loadScript ") + kKwinScriptName, "start",
+                                             std::string("unloadScript ") + kKwinScriptName};
   EXPECT_EQ(kwin.Calls(), expected);
 }
 

@@ -55,8 +55,9 @@ class SwayFocus : public ::testing::Test {
     } else {
       args = {"--", "env"};  // setpriv with nothing to change only runs the program
     }
-    for (const std::string& a : std::vector<std::string>{"-i", "XDG_RUNTIME_DIR=" + runtime_.string(), "WLR_BACKENDS=headless",
-          "WLR_LIBINPUT_NO_DEVICES=1", "HOME=" + runtime_.string(), "sway", "-c", config}) {
+    for (const std::string& a : std::vector<std::string>{
+             "-i", "XDG_RUNTIME_DIR=" + runtime_.string(), "WLR_BACKENDS=headless",
+             "WLR_LIBINPUT_NO_DEVICES=1", "HOME=" + runtime_.string(), "sway", "-c", config}) {
       args.push_back(a);
     }
     sway_ = test::Spawn("setpriv", args);
@@ -111,8 +112,8 @@ class SwayFocus : public ::testing::Test {
   }
 
   void Focus(pid_t pid) const {
-    const std::string command = "swaymsg -s " + socket_ + " '[pid=" + std::to_string(pid) +
-                                "] focus' >/dev/null 2>&1";
+    const std::string command =
+        "swaymsg -s " + socket_ + " '[pid=" + std::to_string(pid) + "] focus' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
 
@@ -133,8 +134,8 @@ TEST_F(SwayFocus, focusEvents_nameTheFocusedClientsExecutable) {
   EXPECT_EQ(source->Name(), "sway");
   source->SetFocusHandler([this](const ForegroundProgram& p) { seen_.push_back(p); });
   const pid_t arena = StartClient("arena");
-  ASSERT_TRUE(WaitForFocus(arena)) << "the new window's focus was not reported; reports: "
-                                   << seen_.size() << "; " << Tree();
+  ASSERT_TRUE(WaitForFocus(arena))
+      << "the new window's focus was not reported; reports: " << seen_.size() << "; " << Tree();
   const pid_t other = StartClient("other");
   ASSERT_TRUE(WaitForFocus(other));
   EXPECT_EQ(seen_.back().executable, (folder_.Path() / "other").string());

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         "/home/u/.local/share/Steam/steamapps/common/Arena/arena.exe\n"
         "C:\\windows\\system32\\steam.exe\0"
         "Z:\\home\\u\\.local\\share\\Steam\\steamapps\\common\\Arena\\arena.exe\0-dx11\0"s);
-    qv::test::WriteFuzzFile(folder / "native", "/usr/games/arena\n/usr/games/arena\0--fullscreen\0"s);
+    qv::test::WriteFuzzFile(folder / "native",
+                            "/usr/games/arena\n/usr/games/arena\0--fullscreen\0"s);
   }
   return 0;
 }
@@ -71,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto path = qv::WineUnixPath(argument, program.drives, program.workingFolder);
     if (!path) continue;
     if (!Normal(*path)) std::abort();
-    const bool exe = argument.size() > 4 &&
-                     qv::EqualsNoCase(std::string_view(argument).substr(argument.size() - 4), ".exe");
+    const bool exe =
+        argument.size() > 4 &&
+        qv::EqualsNoCase(std::string_view(argument).substr(argument.size() - 4), ".exe");
     if (exe && !qv::GamePathNames(*path, program, Identity)) std::abort();
   }
   return 0;

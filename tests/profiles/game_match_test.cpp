@@ -73,16 +73,15 @@ TEST(GameMatch, gamePathNames_table) {
       {"wine C: command line, Unix game path", "/home/u/.wine/drive_c/Games/X/x.exe",
        Wine({"C:\\Games\\X\\x.exe"}), true},
       {"wine Z: command line", "/home/u/games/x.exe", Wine({"Z:\\home\\u\\games\\x.exe"}), true},
-      {"wine relative command line", "/home/u/.wine/drive_c/Games/X/x.exe", Wine({"x.exe"}),
-       true},
+      {"wine relative command line", "/home/u/.wine/drive_c/Games/X/x.exe", Wine({"x.exe"}), true},
       {"wine exe name in other case", "/home/u/.wine/drive_c/Games/X/X.EXE",
        Wine({"C:\\Games\\X\\x.exe"}), true},
       {"game path written on Windows", "C:\\Games\\X\\x.exe",
        Wine({"C:\\games\\x\\X.exe", "-windowed"}), true},
       {"game path written on Windows, other prefix", "C:\\Games\\X\\x.exe",
        Wine({"Z:\\home\\u\\.wine\\drive_c\\Games\\Y\\x.exe"}), false},
-      {"wine other program", "/home/u/.wine/drive_c/Games/X/x.exe",
-       Wine({"C:\\Games\\X\\y.exe"}), false},
+      {"wine other program", "/home/u/.wine/drive_c/Games/X/x.exe", Wine({"C:\\Games\\X\\y.exe"}),
+       false},
       {"wine unmapped drive", "/home/u/.wine/drive_c/Games/X/x.exe", Wine({"D:\\x.exe"}), false},
       {"proton launcher names the game through the Steam link",
        "/home/u/.local/share/Steam/steamapps/common/Arena/arena.exe",
@@ -93,12 +92,9 @@ TEST(GameMatch, gamePathNames_table) {
       {"proton prefix's own C:", "C:\\Games\\X\\x.exe",
        Wine({"C:\\Games\\X\\x.exe"}, "/home/u/.local/share/Steam/steamapps/compatdata/42/pfx"),
        true},
-      {"no process: window class", "/home/u/.wine/drive_c/Games/X/x.exe",
-       ByClass("X.exe"), true},
-      {"no process: Windows path and class", "C:\\Games\\X\\x.exe",
-       ByClass("x.exe"), true},
-      {"no process: other class", "/opt/arena/arena", ByClass("xterm"),
-       false},
+      {"no process: window class", "/home/u/.wine/drive_c/Games/X/x.exe", ByClass("X.exe"), true},
+      {"no process: Windows path and class", "C:\\Games\\X\\x.exe", ByClass("x.exe"), true},
+      {"no process: other class", "/opt/arena/arena", ByClass("xterm"), false},
       {"no process, no class", "/opt/arena/arena", ByClass(""), false},
   };
   for (const MatchCase& c : cases) {
@@ -107,8 +103,8 @@ TEST(GameMatch, gamePathNames_table) {
 }
 
 TEST(GameMatch, matchingSlot_lowestSlotWins) {
-  const std::vector<std::string> paths = {"", "/opt/other", "/opt/arena/arena",
-                                          "/home/u/bin/arena", "/opt/arena/arena"};
+  const std::vector<std::string> paths = {"", "/opt/other", "/opt/arena/arena", "/home/u/bin/arena",
+                                          "/opt/arena/arena"};
   EXPECT_EQ(MatchingSlot(paths, Native("/opt/arena/arena"), Resolve), 2);
   EXPECT_EQ(MatchingSlot(paths, Native("/usr/bin/xterm"), Resolve), std::nullopt);
 }

@@ -39,9 +39,8 @@ FocusBackend ChooseFocusBackend(const FocusEnvironment& e) {
   return FocusBackend::None;
 }
 
-std::unique_ptr<FocusSource> CreateFocusSource(
-    EventLoop& loop, const FocusEnvironment& environment,
-    const std::function<void(const std::string&)>& log) {
+std::unique_ptr<FocusSource> CreateFocusSource(EventLoop& loop, const FocusEnvironment& environment,
+                                               const std::function<void(const std::string&)>& log) {
   std::unique_ptr<FocusSource> source;
   const FocusBackend chosen = ChooseFocusBackend(environment);
   if (chosen == FocusBackend::Sway) source = CreateSwayFocusSource(loop, environment.swaySocket);

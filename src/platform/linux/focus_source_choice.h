@@ -17,12 +17,12 @@ namespace qv::linux_focus {
 enum class FocusBackend { None, X11, Sway, Hyprland, Kwin };
 
 struct FocusEnvironment {
-  std::string display;            // DISPLAY
-  std::string swaySocket;         // SWAYSOCK, else I3SOCK
-  std::string hyprlandInstance;   // HYPRLAND_INSTANCE_SIGNATURE
-  std::string runtimeFolder;      // XDG_RUNTIME_DIR
-  std::string waylandDisplay;     // WAYLAND_DISPLAY
-  std::string currentDesktop;     // XDG_CURRENT_DESKTOP
+  std::string display;           // DISPLAY
+  std::string swaySocket;        // SWAYSOCK, else I3SOCK
+  std::string hyprlandInstance;  // HYPRLAND_INSTANCE_SIGNATURE
+  std::string runtimeFolder;     // XDG_RUNTIME_DIR
+  std::string waylandDisplay;    // WAYLAND_DISPLAY
+  std::string currentDesktop;    // XDG_CURRENT_DESKTOP
 };
 
 [[nodiscard]] FocusEnvironment FocusEnvironmentFromProcess();

@@ -122,8 +122,9 @@ class KwinFocusSource final : public FocusSource {
     if (GVariant* r = Call(bus, "unloadScript", g_variant_new("(s)", kKwinScriptName), nullptr)) {
       g_variant_unref(r);
     }
-    GVariant* id = Call(bus, "loadScript", g_variant_new("(ss)", scriptPath_.c_str(), kKwinScriptName),
-                        G_VARIANT_TYPE("(i)"));
+    GVariant* id =
+        Call(bus, "loadScript", g_variant_new("(ss)", scriptPath_.c_str(), kKwinScriptName),
+             G_VARIANT_TYPE("(i)"));
     if (id == nullptr) return false;
     gint32 number = -1;
     g_variant_get(id, "(i)", &number);
@@ -171,7 +172,8 @@ std::string KwinFocusScript(const std::string& busName) {
   // Plasma 6 names windows "window", Plasma 5 "client".
   return "function report(window) {\n"
          "  if (!window) return;\n"
-         "  callDBus(\"" + busName + "\", \"" + kFocusObjectPath + "\", \"" + kFocusInterface +
+         "  callDBus(\"" +
+         busName + "\", \"" + kFocusObjectPath + "\", \"" + kFocusInterface +
          "\", \"Activated\", window.pid, String(window.resourceClass));\n"
          "}\n"
          "if (workspace.windowActivated) workspace.windowActivated.connect(report);\n"

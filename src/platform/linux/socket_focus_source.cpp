@@ -10,7 +10,6 @@
 
 namespace qv::linux_focus {
 
-
 UniqueFd ConnectUnixSocket(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

@@ -40,8 +40,7 @@ class SwayFocusSource final : public SocketFocusSource {
 
 }  // namespace
 
-std::unique_ptr<FocusSource> CreateSwayFocusSource(EventLoop& loop,
-                                                   const std::string& socketPath) {
+std::unique_ptr<FocusSource> CreateSwayFocusSource(EventLoop& loop, const std::string& socketPath) {
   UniqueFd socket = ConnectUnixSocket(socketPath);
   if (!socket.Valid()) return nullptr;
   auto source = std::make_unique<SwayFocusSource>(loop);

@@ -78,7 +78,8 @@ class X11FocusSource final : public FocusSource {
     xcb_flush(c_);
     // The window that has the focus already counts as the first change.
     Report();
-    watch_ = linux_hid::FdWatchThread::Start(xcb_get_file_descriptor(c_), [this] { return Drain(); });
+    watch_ =
+        linux_hid::FdWatchThread::Start(xcb_get_file_descriptor(c_), [this] { return Drain(); });
     return watch_ != nullptr;
   }
 
@@ -93,9 +94,9 @@ class X11FocusSource final : public FocusSource {
   // X server went away.
   bool Drain() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-      const bool focus = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-                         reinterpret_cast<xcb_property_notify_event_t*>(event)->atom ==
-                             atoms_.activeWindow;
+      const bool focus =
+          (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+          reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == atoms_.activeWindow;
       std::free(event);
       if (focus) Report();
     }
