@@ -26,6 +26,9 @@ struct ForegroundProgram {
   std::string workingFolder;
   WineDrives drives;
   std::string windowClass;
+  // The system's file names ignore case (Windows, where the executable comes from
+  // QueryFullProcessImageNameW): the executable is compared without regard to case.
+  bool namesIgnoreCase = false;
 };
 
 class FocusSource {

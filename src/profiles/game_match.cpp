@@ -61,7 +61,11 @@ constexpr std::string_view kExe = ".exe";
 
 [[nodiscard]] bool NamesNative(std::string_view gamePath, const ForegroundProgram& program,
                                const PathResolver& resolve) {
-  if (program.executable.empty() || gamePath.front() != '/') return false;
+  if (program.executable.empty()) return false;
+  if (program.namesIgnoreCase) {
+    return EqualsNoCase(resolve(std::string(gamePath)), resolve(program.executable));
+  }
+  if (gamePath.front() != '/') return false;
   return Normal(resolve(Normal(gamePath))) == Normal(program.executable);
 }
 

@@ -48,6 +48,15 @@ ForegroundProgram Wine(std::vector<std::string> commandLine,
   return p;
 }
 
+// A Windows process: its image name as the system gives it.
+ForegroundProgram Windows(std::string image) {
+  ForegroundProgram p;
+  p.pid = 30;
+  p.executable = std::move(image);
+  p.namesIgnoreCase = true;
+  return p;
+}
+
 // A window whose process cannot be found.
 ForegroundProgram ByClass(std::string windowClass) {
   ForegroundProgram p;
@@ -92,6 +101,9 @@ TEST(GameMatch, gamePathNames_table) {
       {"proton prefix's own C:", "C:\\Games\\X\\x.exe",
        Wine({"C:\\Games\\X\\x.exe"}, "/home/u/.local/share/Steam/steamapps/compatdata/42/pfx"),
        true},
+      {"windows image name in other case", "C:\\Games\\X\\x.exe", Windows("c:\\games\\x\\X.EXE"),
+       true},
+      {"windows other image", "C:\\Games\\X\\x.exe", Windows("C:\\Games\\Y\\x.exe"), false},
       {"no process: window class", "/home/u/.wine/drive_c/Games/X/x.exe", ByClass("X.exe"), true},
       {"no process: Windows path and class", "C:\\Games\\X\\x.exe", ByClass("x.exe"), true},
       {"no process: other class", "/opt/arena/arena", ByClass("xterm"), false},
