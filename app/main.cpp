@@ -13,6 +13,7 @@
 #include "dialogs/setup_window.h"
 #include "keys/key_identify.h"
 #include "platform/linux/evdev_scan_codes.h"
+#include "platform/linux/focus_source_choice.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/linux_process.h"
 #include "platform/linux/logind_sleep_monitor.h"
@@ -117,6 +118,7 @@ int Run(const AppOptions& options, const char* argv0) {
     (void)ApplyPointerSettings(profile, *pointer);
     pointer->Flush();
   };
+  formOptions.ownPid = linux_os::ProcessId();
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   TFormHint hint(hintWindow, FormHintContext{
                                  .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
@@ -182,12 +184,18 @@ int Run(const AppOptions& options, const char* argv0) {
   form.Content().RefreshButtonLabels(-1);
 
   std::unique_ptr<SleepMonitor> sleep;
+  std::unique_ptr<FocusSource> focus;
   if (form.AppReady()) {
+    focus = linux_focus::CreateFocusSource(
+        loop, linux_focus::FocusEnvironmentFromProcess(),
+        [](const std::string& line) { std::cerr << "qv217r-config: " << line << "\n"; });
+    form.SetFocusSource(focus.get());
     sleep = linux_session::CreateLogindSleepMonitor(
         loop, [](const std::string& line) { std::cerr << "qv217r-config: " << line << "\n"; });
     sleep->SetResumeHandler([&form] { form.SystemResumed(); });
   }
   loop.Run();
+  form.SetFocusSource(nullptr);
   // The dialogs go first: the main window's shut-down must not reach them after they are gone.
   form.SetInstallKeyboardHook({});
   form.SetKeyboardHookSwitch({});

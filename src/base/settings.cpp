@@ -233,6 +233,9 @@ SettingsResult LoadConfigIni(Settings& settings) {
   ReadInt(file, "BatteryDetectPercent", settings.batteryDetectPercent, 50, kDecimal, error);
   ReadInt(file, "BatteryValidMin", settings.batteryValidMin, 0, kDecimal, error);
   ReadInt(file, "BatteryValidMax", settings.batteryValidMax, 249, kDecimal, error);
+  // Not one of the keys every config.ini carries: read, never written back.
+  settings.followGame =
+      ParseSettingsInt(file.Ini().GetString(kSettingSection, "FollowGame", ""), kDecimal) == 1;
   return Finish(file, std::move(error));
 }
 
@@ -251,6 +254,14 @@ FileWriteResult SaveLanguage(Settings& settings, int languageIndex) {
   (void)EnsureFolder(settings.folders.settings);
   SettingsFile file(settings.folders.ConfigIni());
   WriteIniInt(&file, kSettingSection, "Language", languageIndex, kDecimal);
+  return file.Flush();
+}
+
+FileWriteResult SaveFollowGame(Settings& settings, bool on) {
+  settings.followGame = on;
+  (void)EnsureFolder(settings.folders.settings);
+  SettingsFile file(settings.folders.ConfigIni());
+  WriteIniInt(&file, kSettingSection, "FollowGame", on ? 1 : 0, kDecimal);
   return file.Flush();
 }
 

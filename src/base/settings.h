@@ -41,6 +41,10 @@ struct Settings {
   int batteryValidMin = 0;
   int batteryValidMax = 249;
   int lastReportedDpi = -1;  // 0..5 as last reported by the mouse, -1 none yet
+  // "FollowGame": the mouse follows the program in the foreground. Off unless the key says 1;
+  // the key is written only when the user switches following, so a fresh config.ini does not
+  // carry it.
+  bool followGame = false;
 };
 
 // A value that is not an integer, or a receiver id that is no USB id: it stops the start with
@@ -116,6 +120,7 @@ SettingsResult LoadConfigIni(Settings& settings);
 // for currentProfile; any other slot changes nothing.
 [[nodiscard]] FileWriteResult SetActiveProfile(Settings& settings, int slot, int currentProfile);
 [[nodiscard]] FileWriteResult SaveLanguage(Settings& settings, int languageIndex);
+[[nodiscard]] FileWriteResult SaveFollowGame(Settings& settings, bool on);
 SettingsResult LoadCurrentDpi(Settings& settings);
 [[nodiscard]] FileWriteResult SaveCurrentDpi(Settings& settings, int level);
 

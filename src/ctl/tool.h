@@ -105,6 +105,7 @@ int RunWatch(const Context& context, Args args);     // receiver_commands.cpp
 int RunUdevRule(const Context& context, Args args);  // udev_command.cpp
 int RunPointer(const Context& context, Args args);   // pointer_command.cpp
 int RunSkin(const Context& context, Args args);      // skin_command.cpp
+int RunFollow(const Context& context, Args args);    // follow_command.cpp
 
 struct Command {
   std::string_view name;
@@ -121,6 +122,7 @@ inline constexpr Command kCommands[] = {
     {"watch", "print the mouse's reports as they arrive", RunWatch},
     {"udev-rule", "print the udev rule that gives the user the receiver", RunUdevRule},
     {"pointer", "show the desktop's pointer settings", RunPointer},
+    {"follow", "switch following the game on or off, or show what it sees", RunFollow},
     // --- skin commands
     {"skin", "check a skin description file", RunSkin},
 };

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -90,6 +91,13 @@ class DeviceLink final : public HidControllerListener {
 
   // Profile download.
   void DownloadProfile(bool makeActive);
+  // Writes the profile of a slot to the mouse and gives the desktop its pointer settings,
+  // leaving the active slot and the files alone: the profile of a game that has the focus.
+  void DownloadSlot(int slot);
+  // The slot last written to the mouse (also when that write stopped early), if any.
+  [[nodiscard]] std::optional<int> HeldSlot() const { return heldSlot_; }
+  // Called after each download that was not nested in another.
+  void SetDownloadDoneHandler(std::function<void()> handler) { downloadDone_ = std::move(handler); }
   [[nodiscard]] bool Downloading() const { return downloading_; }
   [[nodiscard]] bool SendButtonAction(int button);
   [[nodiscard]] bool SendLevelColour(int level);
@@ -123,6 +131,8 @@ class DeviceLink final : public HidControllerListener {
   void Pause(int ms);
   void PrepareLighting(const ProfileRecord& profile);
   [[nodiscard]] bool SendDownloadSequence(const ProfileRecord& profile);
+  // The download of `slot`: made active and saved with the other profiles when asked.
+  void Download(int slot, bool makeActive, bool saveFiles);
   // The record of currentProfile; nullptr when the slot lies outside the table.
   [[nodiscard]] const ProfileRecord* CurrentRecord() const;
   [[nodiscard]] ProfileRecord* ActiveRecord();
@@ -141,6 +151,9 @@ class DeviceLink final : public HidControllerListener {
   HidDevice* receiver_ = nullptr;
   std::optional<std::int64_t> lastArrivalMs_;
   bool downloading_ = false;
+  std::optional<int> downloadSlot_;  // the slot being written; currentProfile otherwise
+  std::optional<int> heldSlot_;
+  std::function<void()> downloadDone_;
 
   std::unique_ptr<Timer> timerDevAck_;
   std::array<std::uint8_t, 1 + kDeviceCommandParams> lastCommand_{};

@@ -6,7 +6,7 @@
 namespace qv {
 
 const ProfileRecord* DeviceLink::CurrentRecord() const {
-  return profiles_.Record(profiles_.CurrentProfile());
+  return profiles_.Record(downloadSlot_.value_or(profiles_.CurrentProfile()));
 }
 
 bool DeviceLink::RestorePending() const {
@@ -14,10 +14,20 @@ bool DeviceLink::RestorePending() const {
 }
 
 void DeviceLink::DownloadProfile(bool makeActive) {
+  Download(profiles_.CurrentProfile(), makeActive, true);
+}
+
+void DeviceLink::DownloadSlot(int slot) {
+  Download(slot, false, false);
+}
+
+void DeviceLink::Download(int slot, bool makeActive, bool saveFiles) {
   // Reports of the mouse during the download leave the records alone.
   const ProfileState::BusyScope busy(profiles_);
   const bool savedDownloading = downloading_;
+  const std::optional<int> savedSlot = downloadSlot_;
   downloading_ = true;
+  downloadSlot_ = slot;
   timerDeviceReportRate125_->Stop();
   timerDeviceReportRate125_->SetInterval(kRestoreDelayMs);
   host_.StopKeyboardCapture();
@@ -25,17 +35,20 @@ void DeviceLink::DownloadProfile(bool makeActive) {
   lastFailedCommand_.reset();
   lastFailure_ = CommandResult::Acknowledged;
 
-  if (makeActive) host_.SetActiveProfile(profiles_.CurrentProfile());
+  if (makeActive) host_.SetActiveProfile(slot);
   bool complete = false;
   if (const ProfileRecord* profile = CurrentRecord()) {
     host_.ApplyPointerSettings(*profile);
-    host_.SaveAllProfiles();
+    if (saveFiles) host_.SaveAllProfiles();
+    if (ReceiverReady()) heldSlot_ = slot;
     complete = SendDownloadSequence(*profile);
   }
   lastDownload_ = DownloadOutcome{complete, lastFailedCommand_, lastFailure_};
 
   host_.SetUserInterfaceEnabled(true);
   downloading_ = savedDownloading;
+  downloadSlot_ = savedSlot;
+  if (!downloading_ && downloadDone_) downloadDone_();
 }
 
 void DeviceLink::PrepareLighting(const ProfileRecord& profile) {

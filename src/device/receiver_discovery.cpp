@@ -40,6 +40,7 @@ void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {
   if (!Running() || &device != receiver_) return;
   hid_.CheckIn(receiver_);
   receiver_ = nullptr;
+  heldSlot_.reset();
   timerDeviceReportRate125_->Stop();
   UpdateConnectionState();
   host_.CloseMainWindow();

@@ -15,6 +15,12 @@ inline constexpr int kInstanceMessageShow = 1137;
 // A request of the command-line tool: select and apply the profile in slot `argument` (0..4),
 // then answer.
 inline constexpr int kInstanceRequestApply = 1139;
+// A request of the command-line tool about following the game: `argument` switches it off (0)
+// or on (1), or only asks (2); the answer tells the state.
+inline constexpr int kInstanceRequestFollow = 1141;
+inline constexpr int kFollowRequestOff = 0;
+inline constexpr int kFollowRequestOn = 1;
+inline constexpr int kFollowRequestStatus = 2;
 
 // Both tags travel with every message; a message is acted on only when both match.
 struct InstanceTags {

@@ -72,6 +72,12 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   p_.hid.SetListener(link_.get());
   // Resumed from sleep, the mouse may have lost its profile: it is written again.
   resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
+  follower_ = std::make_unique<GameFollower>(p_.loop, *link_, profiles_, options.ownPid);
+  follower_->SetHeldChanged([this] { UpdateTrayHint(); });
+  link_->SetDownloadDoneHandler([this] {
+    follower_->DownloadDone();
+    UpdateTrayHint();
+  });
   applyPointer_ = options.applyPointer;
   // Closing hides the window to the tray; only an asked-for exit ends the program.
   p_.window.SetCloseHandler([this] {
@@ -95,6 +101,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   hideOnFirstArrival_ = !options.startup.showOnFirstArrival;
   SetUpTrayIcon();
   SetUpFileDialogs();
+  SetFollowGame(settings_.followGame);
   // Unplugged until the receiver is found: the tray says so and Config is disabled.
   link_->UpdateConnectionState();
   // A receiver plugged in before the start announces no arrival: look for it.
@@ -105,6 +112,8 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
 }
 
 TForm1::~TForm1() {
+  follower_->SetSource(nullptr);
+  link_->SetDownloadDoneHandler({});
   p_.hid.SetListener(nullptr);
   uiFont_.Release(p_.fonts);
   if (link_) link_->FlushDpiLevel();
@@ -120,11 +129,13 @@ TForm1::~TForm1() {
 
 void TForm1::BuildTrayMenu() {
   const int config = trayMenu_.AddEntry(kMenuRoot, "Config", "Config");
+  followEntry_ = trayMenu_.AddEntry(kMenuRoot, "Follow", "Follow the game");
   trayMenu_.AddSeparator(kMenuRoot);
   const int exit = trayMenu_.AddEntry(kMenuRoot, "Exit", "Exit");
   p_.trayMenu.SetDefault(config);
   trayMenu_.SetClickHandler(config, [this](const MenuNode&) { ConfigClick(); });
   trayMenu_.SetClickHandler(exit, [this](const MenuNode&) { ExitClick(); });
+  trayMenu_.SetClickHandler(followEntry_, [this](const MenuNode&) { FollowClick(); });
 }
 
 bool TForm1::RunStartupCheck(const MainWindowOptions& options) {
@@ -338,10 +349,50 @@ void TForm1::HandleInstanceMessage(const InstanceMessage& message) {
 }
 
 InstanceReply TForm1::HandleInstanceRequest(const InstanceMessage& request) {
-  if (!(request.tags == kInstanceTags) || request.number != kInstanceRequestApply || !appReady_) {
-    return {.status = 1, .text = "qv217r-config refused the request"};
+  if (request.tags == kInstanceTags && appReady_) {
+    if (request.number == kInstanceRequestApply) return HandleApplyRequest(request.argument);
+    if (request.number == kInstanceRequestFollow) return HandleFollowRequest(request.argument);
   }
-  const int slot = request.argument;
+  return {.status = 1, .text = "qv217r-config refused the request"};
+}
+
+InstanceReply TForm1::HandleFollowRequest(int argument) {
+  if (argument == kFollowRequestOn || argument == kFollowRequestOff) {
+    SetFollowGame(argument == kFollowRequestOn);
+  } else if (argument != kFollowRequestStatus) {
+    return {.status = 2, .text = "qv217r-config does not know that follow request"};
+  }
+  return {.status = 0, .text = follower_->StatusText()};
+}
+
+void TForm1::SetFollowGame(bool on) {
+  if (on != settings_.followGame) {
+    if (const FileWriteResult saved = SaveFollowGame(settings_, on); !saved) {
+      ReportFileFailure(saved.Failure());
+    }
+  }
+  follower_->SetEnabled(on);
+  p_.trayMenu.SetChecked(followEntry_, on);
+  UpdateTrayHint();
+}
+
+void TForm1::FollowClick() {
+  SetFollowGame(!follower_->Enabled());
+}
+
+void TForm1::UpdateTrayHint() {
+  const std::optional<int> held = link_->HeldSlot();
+  const ProfileRecord* record = held ? profiles_.Record(*held) : nullptr;
+  if (!follower_->Enabled() || record == nullptr) {
+    p_.tray.SetHint(kTrayHint);
+    return;
+  }
+  const std::string name = Utf16ToUtf8(record->Name());
+  p_.tray.SetHint(std::string(kTrayHint) + "\n" + std::to_string(*held + 1) +
+                  (name.empty() ? "" : ": " + name));
+}
+
+InstanceReply TForm1::HandleApplyRequest(int slot) {
   if (slot < 0 || slot >= kProfileCount) {
     return {.status = 2, .text = "there is no profile " + std::to_string(slot + 1)};
   }

@@ -21,6 +21,7 @@
 #include "platform/cursor.h"
 #include "platform/event_loop.h"
 #include "platform/file_dialogs.h"
+#include "platform/focus_source.h"
 #include "platform/fonts.h"
 #include "platform/form_window.h"
 #include "platform/hid_controller.h"
@@ -31,6 +32,7 @@
 #include "platform/text_renderer.h"
 #include "platform/tray_icon.h"
 #include "profiles/profile_files.h"
+#include "shell/game_follow.h"
 #include "shell/language_tables.h"
 #include "shell/popup_menus.h"
 #include "shell/startup.h"
@@ -65,6 +67,8 @@ struct MainWindowOptions {
   // Sets the desktop's pointer settings from a profile; given here because the first
   // download can happen while the window is still being built.
   std::function<void(const ProfileRecord&)> applyPointer;
+  // This program's process: focus on its own windows is not a game's.
+  int ownPid = 0;
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
@@ -96,8 +100,15 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void ExitClick();
   void LanguageMenuClick(const MenuNode& entry);
   void HandleInstanceMessage(const InstanceMessage& message);
-  // A request of the command-line tool: selects and applies a profile as APPLY does.
+  // A request of the command-line tool: selects and applies a profile as APPLY does, or
+  // switches following the game or tells its state.
   [[nodiscard]] InstanceReply HandleInstanceRequest(const InstanceMessage& request);
+  // Following the game: the tray menu's entry, the tool's request and config.ini.
+  void SetFollowGame(bool on);
+  void FollowClick();
+  // Where focus changes come from; none until set, and set to none before it goes.
+  void SetFocusSource(FocusSource* source) { follower_->SetSource(source); }
+  [[nodiscard]] GameFollower& Follower() { return *follower_; }
   // The system woke from sleep: the profile goes to the mouse again once the receiver settled.
   void SystemResumed();
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }
@@ -177,6 +188,10 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
 
  private:
   void BuildTrayMenu();
+  [[nodiscard]] InstanceReply HandleApplyRequest(int slot);
+  [[nodiscard]] InstanceReply HandleFollowRequest(int argument);
+  // The hint names the profile the mouse holds while following is on.
+  void UpdateTrayHint();
   [[nodiscard]] bool RunStartupCheck(const MainWindowOptions& options);
   void SetUpUiFont();
   // Builds the pages the first time the window is needed, showing the current state.
@@ -208,6 +223,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   SensitivityPage sensitivity_;
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<ResumeDownload> resume_;
+  std::unique_ptr<GameFollower> follower_;
+  int followEntry_ = 0;
   UiFont uiFont_;
   TrayImages trayImages_;
   FileDialogOptions openOptions_;

@@ -11,7 +11,8 @@
 namespace qv {
 namespace {
 
-constexpr std::array<MenuText, 2> kTrayMenuTexts = {{{"Config", 5}, {"Exit", 6}}};
+constexpr std::array<MenuText, 3> kTrayMenuTexts = {
+    {{"Config", 5}, {"Exit", 6}, {"Follow", kTextFollowGame}}};
 
 constexpr std::array<MenuText, 47> kButtonMenuTexts = {{
     {"MultiMedia", 8},

@@ -87,6 +87,21 @@ TEST_F(SettingsFiles, load_neverOverwritesExistingConfig) {
   EXPECT_EQ(settings_.activeProfile, 3);
 }
 
+TEST_F(SettingsFiles, followGame_offUnlessOneAndKeptOnlyWhenSwitched) {
+  ASSERT_TRUE(LoadSettings(settings_).Ok());
+  EXPECT_FALSE(settings_.followGame);
+  ASSERT_TRUE(SaveFollowGame(settings_, true));
+  EXPECT_EQ(Read(settings_.folders.ConfigIni()), std::string(kFreshConfig) + "FollowGame=1\n");
+  settings_.followGame = false;
+  ASSERT_TRUE(LoadSettings(settings_).Ok());
+  EXPECT_TRUE(settings_.followGame);
+  for (const char* value : {"0", "2", "yes"}) {
+    Write(settings_.folders.ConfigIni(), std::string("[Setting]\nFollowGame=") + value + "\n");
+    ASSERT_TRUE(LoadSettings(settings_).Ok()) << value;
+    EXPECT_FALSE(settings_.followGame) << value;
+  }
+}
+
 TEST_F(SettingsFiles, languageIni_seedsConfigAndChoosesSupportKey) {
   struct Case {
     const char* languageIni;

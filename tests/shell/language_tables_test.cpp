@@ -52,7 +52,7 @@ class LangFolder : public ::testing::Test {
 
 // --- The shipped data files ---
 
-TEST(LanguageData, files_hold_exactly_110_entries) {
+TEST(LanguageData, files_hold_exactly_111_entries) {
   for (const LanguageInfo& language : AllLanguages()) {
     SCOPED_TRACE(std::string(language.fileName));
     const std::string text = ReadFile(kLangFolder / language.fileName);
@@ -130,6 +130,7 @@ TEST(LanguageData, english_table_keeps_its_exact_texts) {
       {107, "Slow "},
       {108, "Fast"},
       {109, "One screen at a time"},
+      {kTextFollowGame, "Follow the game"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShippedTables().Text(kEnglishIndex, c.id), c.text);
 }
@@ -178,7 +179,7 @@ TEST_F(LangFolder, short_missing_and_long_files_fall_back_to_english) {
   EXPECT_EQ(tables.LoadResult(6), TableLoad::Short);
   EXPECT_EQ(tables.LoadResult(3), TableLoad::Missing);
   EXPECT_EQ(tables.LoadResult(8), TableLoad::Long);
-  EXPECT_EQ(tables.Text(8, kTextCount - 1), "line109");
+  EXPECT_EQ(tables.Text(8, kTextCount - 1), "line110");
   EXPECT_EQ(tables.Text(8, kTextCount), "");
 
   UiLanguage danish;

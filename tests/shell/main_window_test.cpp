@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "skin/skin_message.h"
 #include "support/fake_app_ports.h"
+#include "support/fake_focus_source.h"
 #include "support/fake_native_edit.h"
 #include "support/fake_pointer_backend.h"
 #include "support/skin_click.h"
@@ -225,6 +226,41 @@ TEST_F(MainWindowTest, texts_areEnglishInTheControlsAndMenus) {
   EXPECT_EQ(Utf16ToUtf8(buttons->FindButton("BtnExt2")->Text), "Right Click");
   EXPECT_EQ(trayMenu.entries[form->TrayMenu().Find("Config")->id].text, "Control panel");
   EXPECT_EQ(buttonMenu.entries[form->ButtonMenu().Find("Repeat")->id].text, "Redo");
+}
+
+TEST_F(MainWindowTest, followGame_trayEntryRequestAndHint) {
+  test::FakeFocusSource desktopFocus;
+  Start();
+  form->SetFocusSource(&desktopFocus);
+  const int entry = form->TrayMenu().Find("Follow")->id;
+  EXPECT_EQ(trayMenu.entries[entry].text, "Follow the game");
+  profiles.Table()[2].SetGamePath(u"/opt/arena/arena");
+  profiles.Table()[2].SetName(u"Arena");
+  const std::string before = ReadFile(profiles.ProfileFilePath(2));
+
+  trayMenu.Choose(entry);
+  EXPECT_TRUE(trayMenu.entries[entry].checked);
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("FollowGame=1"), std::string::npos);
+  desktopFocus.Focus(77, "/opt/arena/arena");
+  Settle();
+  EXPECT_EQ(form->Link().HeldSlot(), 2);
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless\n3: Arena");
+  EXPECT_EQ(ReadFile(profiles.ProfileFilePath(2)), before);
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("CurrentProfile=0"), std::string::npos);
+
+  InstanceReply reply = instance.requestHandler(
+      {.number = kInstanceRequestFollow, .tags = kInstanceTags, .argument = kFollowRequestStatus});
+  EXPECT_EQ(reply.status, 0);
+  EXPECT_NE(reply.text.find("matches: profile 3"), std::string::npos) << reply.text;
+  reply = instance.requestHandler(
+      {.number = kInstanceRequestFollow, .tags = kInstanceTags, .argument = kFollowRequestOff});
+  EXPECT_NE(reply.text.find("following: off"), std::string::npos) << reply.text;
+  Settle();
+  EXPECT_FALSE(trayMenu.entries[entry].checked);
+  EXPECT_EQ(form->Link().HeldSlot(), 0);
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless");
+  EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("FollowGame=0"), std::string::npos);
+  form->SetFocusSource(nullptr);
 }
 
 TEST_F(MainWindowTest, reopen_discardsEditsThatWereNotApplied) {

@@ -131,6 +131,7 @@ class FakePopupMenu final : public PopupMenu {
     bool enabled = true;
     bool visible = true;
     MeasureHandler measure;
+    bool checked = false;
   };
   int AddEntry(int parent, const std::string& text) override { return Add(parent, text, false); }
   int AddSubMenu(int parent, const std::string& text) override { return Add(parent, text, false); }
@@ -139,7 +140,7 @@ class FakePopupMenu final : public PopupMenu {
   void SetText(int id, const std::string& text) override { entries[id].text = text; }
   void SetEnabled(int id, bool e) override { entries[id].enabled = e; }
   void SetVisible(int id, bool v) override { entries[id].visible = v; }
-  void SetChecked(int, bool) override {}
+  void SetChecked(int id, bool c) override { entries[id].checked = c; }
   void SetDefault(int id) override { defaultEntry = id; }
   void SetMeasure(int id, MeasureHandler m) override { entries[id].measure = std::move(m); }
   void SetChosenHandler(std::function<void(int)> h) override { chosen = std::move(h); }
@@ -170,7 +171,7 @@ class FakePopupMenu final : public PopupMenu {
  private:
   int Add(int parent, const std::string& text, bool separator) {
     const int id = nextId_++;
-    entries[id] = Entry{parent, text, separator, true, true, {}};
+    entries[id] = Entry{parent, text, separator, true, true, {}, false};
     return id;
   }
   int nextId_ = 1;

@@ -101,6 +101,10 @@ class PipeSignalWatch final : public SignalWatch {
 
 }  // namespace
 
+int ProcessId() {
+  return static_cast<int>(::getpid());
+}
+
 void ReturnLargeBlocksWhenFreed() {
   // A fixed threshold also stops glibc from raising it to the size of the last freed block.
   constexpr int kLargeBlock = 128 * 1024;

@@ -12,6 +12,9 @@ namespace qv::linux_os {
 // The folder of the running executable; the folder of argv0 when /proc is not mounted.
 [[nodiscard]] std::filesystem::path ExecutableFolder(const char* argv0);
 
+// This process's id.
+[[nodiscard]] int ProcessId();
+
 // Pictures of a megabyte or more come and go (a skin's state pictures are decoded whole and
 // cut down at once): blocks from 128 KiB up are given back to the system when freed instead of
 // staying in the heap, which the allocator would otherwise do after the first such block.
