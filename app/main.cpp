@@ -134,6 +134,7 @@ int Run(QApplication& app, const AppOptions& options, const char* argv0) {
                           FormEditContext{
                               .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
                               .skinFolder = settings.folders.SkinFolder(),
+                              .uiText = [](int id) { return Language().UiText(id); },
                               .mainWindowBounds = [&window] { return window.Bounds(); },
                               .mainWindowFont = [&form] { return form.FontName(); },
                           });
