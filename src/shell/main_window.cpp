@@ -449,6 +449,10 @@ void TForm1::LoadProfiles() {
   if (const SettingsResult loaded = profiles_.Load(kAllSlots); !loaded.Ok()) {
     ReportFileFailureOnce(FileFailure{loaded.Error().file, loaded.Error().Describe()});
   }
+  // A repair that fails fails again at every reload: it is told once.
+  if (const FileWriteResult& repaired = profiles_.RepairResult(); !repaired) {
+    ReportFileFailureOnce(repaired.Failure());
+  }
 }
 
 void TForm1::ReportFileFailure(const FileFailure& failure) {

@@ -147,6 +147,23 @@ TEST_F(ProfileFiles, load_linkInProfileFolderIsReplacedNotWrittenThrough) {
   }
 }
 
+// A repair that cannot be written is reported, and a later load that repairs starts afresh.
+TEST_F(ProfileFiles, load_failedRepairIsReported) {
+  ProfileStore store(settings_);
+  const std::filesystem::path profileFolder = settings_.folders.ProfileFolder();
+  std::filesystem::create_directories(profileFolder.parent_path());
+  std::filesystem::create_directory_symlink(root_ / "gone", profileFolder);
+  ASSERT_TRUE(store.Load(kAllSlots).Ok()) << "the profiles themselves are loaded";
+  ASSERT_FALSE(store.RepairResult());
+  EXPECT_EQ(store.RepairResult().Failure().file, store.ProfileFilePath(0));
+  EXPECT_EQ(store.Table()[0], DefaultProfile(0));
+
+  std::filesystem::remove(profileFolder);
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
+  EXPECT_TRUE(store.RepairResult());
+  EXPECT_EQ(Read(store.ProfileFilePath(4)), Image(DefaultProfile(4)));
+}
+
 // Only a file that was read and found wrong is repaired; one that cannot be read may hold the
 // user's profile, so neither loading nor saving all five replaces it.
 TEST_F(ProfileFiles, load_unreadableFileIsLeftAlone) {

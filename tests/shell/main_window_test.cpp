@@ -325,6 +325,27 @@ TEST_F(MainWindowTest, fileFailures_showTheFileAndReasonAndKeepTheEdit) {
   EXPECT_EQ(profiles.Table()[1].Action(0).TextId(), 36);
 }
 
+// A profile file found damaged is repaired when the profiles are loaded; when it cannot be
+// written, the user is told once, not at every opening of the window.
+TEST_F(MainWindowTest, failedRepair_isToldOnceAcrossReloads) {
+  Start();
+  std::vector<std::string> shown;
+  hintWindow.onModal = [&] {
+    shown.push_back(Utf16ToUtf8(hint->MessageSkin()->FindButton("Message")->Text));
+  };
+  const std::filesystem::path profileFolder = settings.folders.ProfileFolder();
+  std::filesystem::remove_all(profileFolder);
+  std::filesystem::create_directory_symlink(settingsDir / "gone", profileFolder);
+  for (int reload = 0; reload < 2; ++reload) {
+    ClickMain("BUTTON_CANCEL");
+    form->ConfigClick();
+    Settle();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], profiles.ProfileFilePath(0).string() + "\nthe folder cannot be created");
+  EXPECT_EQ(hintWindow.modalRuns, 1);
+}
+
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   Start();
   const MenuNode* german = form->LanguageMenu().Find("TntListBoxGerman");
@@ -567,6 +588,7 @@ class MainWindowPagesTest : public MainWindowTest {
   TFormEdit profileDialog{FormEditPorts{editWindow, nameEdit, pathEdit, editFiles},
                           FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
                                           .skinFolder = settings.folders.SkinFolder(),
+                                          .uiText = [this](int id) { return language.UiText(id); },
                                           .mainWindowBounds = [this] { return window.Bounds(); },
                                           .mainWindowFont = [] { return std::string("Arial"); }}};
 };
@@ -708,6 +730,7 @@ TEST_F(MainWindowPagesTest, noProfileDialogSkin_leavesTheProfile) {
   TFormEdit bare(FormEditPorts{editWindow, nameEdit, pathEdit, editFiles},
                  FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
                                  .skinFolder = empty,
+                                 .uiText = {},
                                  .mainWindowBounds = {},
                                  .mainWindowFont = {}});
   form->SetProfileDialog([&bare](const std::u16string& name, const std::u16string& path) {
