@@ -3,6 +3,8 @@
 
 #include "shell/main_window.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "base/utf16.h"
@@ -59,11 +61,12 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
       [this](TSkin& s, TSkinButton& c) { sensitivity_.Click(s, c); });
   content_.SetSensitivityRefresh([this] { sensitivity_.RefreshAll(); },
                                  [this] { sensitivity_.RefreshLevelDisplay(); });
-  // Centred at its design size until the skin gives it its own.
+  // Centred at its design size until the skin gives it its own. On a screen smaller than the
+  // window its top-left corner stays on the screen: there are the title and the close control.
   p_.window.SetTitle(kInitialCaption);
   const PixelSize screen = p_.window.ScreenSize();
-  const int left = (screen.width - kInitialWidth) / 2;
-  const int top = (screen.height - kInitialHeight) / 2;
+  const int left = std::max(0, (screen.width - kInitialWidth) / 2);
+  const int top = std::max(0, (screen.height - kInitialHeight) / 2);
   p_.window.SetBounds({left, top, left + kInitialWidth, top + kInitialHeight});
   BuildTrayMenu();
   BuildButtonMenu(buttonMenu_);

@@ -346,6 +346,25 @@ TEST_F(MainWindowTest, failedRepair_isToldOnceAcrossReloads) {
   EXPECT_EQ(hintWindow.modalRuns, 1);
 }
 
+// With a high scale factor the screen may be smaller than the window: its top-left corner,
+// where the title and the close control are, stays on the screen; a fitting one is centred.
+TEST_F(MainWindowTest, placement_keepsTheTopLeftCornerOnASmallScreen) {
+  const struct {
+    PixelSize screen;
+    PixelPoint topLeft;
+  } cases[] = {{{800, 500}, {0, 0}}, {{1100, 600}, {0, 0}}, {{1920, 1080}, {380, 192}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width);
+    form.reset();
+    window.screen = c.screen;
+    Start();
+    ASSERT_TRUE(window.visible);
+    EXPECT_EQ(window.bounds.left, c.topLeft.x);
+    EXPECT_EQ(window.bounds.top, c.topLeft.y);
+    EXPECT_EQ(window.bounds.Width(), Main().ComposedImage().Width());
+  }
+}
+
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   Start();
   const MenuNode* german = form->LanguageMenu().Find("TntListBoxGerman");
