@@ -142,9 +142,11 @@ void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
   unsigned format = kTextWordBreak | kTextNoPrefix | kTextVCenter;
   if (!c.WordWrap) format |= kTextSingleLine | kTextEndEllipsis;
   const PixelRect& t = c.TextRect;
-  const PixelSize size = platform_.text
-                             ? platform_.text->Measure(t, text, RenderFont(StateFont(c)), format)
-                             : PixelSize{};
+  // The text takes the room it is drawn in: in the font fitting makes of the state's.
+  const PixelSize size =
+      platform_.text
+          ? platform_.text->Measure(t, text, FitControlText(c, text, StateFont(c)).font, format)
+          : PixelSize{};
   PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
   const int dy = (t.Height() - size.height) / 2;
   int dx = 0;
