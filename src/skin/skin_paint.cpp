@@ -108,7 +108,7 @@ TextFit TSkin::FitControlText(const TSkinButton& c, std::u16string_view text,
 }
 
 TextFit TSkin::FittedText(const TSkinButton& c, const TSkinFontSpec& spec) const {
-  if (!platform_.text) return {.font = RenderFont(spec), .whole = true};
+  if (!platform_.text) return {.font = RenderFont(spec), .whole = true, .size = {}, .room = {}};
   return FitControlText(c, c.Text, spec);
 }
 

@@ -5,10 +5,11 @@
 namespace qv {
 namespace {
 
-bool Fits(TextRenderer& renderer, const PixelRect& rect, std::u16string_view text,
-          const TextFont& font, unsigned format) {
+bool Fits(TextRenderer& renderer, const PixelRect& rect, std::u16string_view text, TextFit& fit,
+          unsigned format) {
   // Measured whole: the ellipsis is what fitting tries to avoid.
-  const PixelSize size = renderer.Measure(rect, text, font, format & ~kTextEndEllipsis);
+  const PixelSize size = renderer.Measure(rect, text, fit.font, format & ~kTextEndEllipsis);
+  fit.size = size;
   if (size.width > rect.Width()) return false;
   // One line is centred and clipped in its height like the skin's pictures; only wrapped
   // lines can run out of the rectangle downwards.
@@ -24,11 +25,11 @@ int SmallestFittedSize(int sizePt) {
 
 TextFit FitText(TextRenderer& renderer, const PixelRect& rect, std::u16string_view text,
                 const TextFont& font, unsigned format) {
-  TextFit fit{.font = font, .whole = true};
+  TextFit fit{.font = font, .whole = true, .size = {}, .room = {rect.Width(), rect.Height()}};
   if (text.empty()) return fit;
   const int smallest = SmallestFittedSize(font.sizePt);
   for (;;) {
-    if (Fits(renderer, rect, text, fit.font, format)) return fit;
+    if (Fits(renderer, rect, text, fit, format)) return fit;
     if (fit.font.sizePt <= smallest) break;
     --fit.font.sizePt;
   }

@@ -13,6 +13,8 @@ namespace qv {
 struct TextFit {
   TextFont font;       // the font the text is drawn in
   bool whole = false;  // at that size nothing is elided and nothing leaves the rectangle
+  PixelSize size;      // the room the whole text takes in that font
+  PixelSize room;      // the rectangle it is given
 };
 
 // The smallest size fitting may go down to for a skin's size: three quarters, rounded up.
