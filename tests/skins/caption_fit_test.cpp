@@ -102,11 +102,12 @@ class Captions {
 // opened on its arrival, and the dialogs the main window runs.
 class ProgramInLanguage {
  public:
-  explicit ProgramInLanguage(int languageIndex) {
+  ProgramInLanguage(int languageIndex, int deviceType) {
     settings_.folders.data = QV_TEST_DATA_DIR;
     settings_.folders.settings = folder_.Path();
     EXPECT_TRUE(LoadSettings(settings_).Ok());
     settings_.languageIndex = languageIndex;
+    settings_.deviceType = deviceType;
     language_.SetTables(LanguageTables::Load(settings_.folders.LangFolder()));
     SimReceiverOptions receiver;
     receiver.vendorId = static_cast<std::uint16_t>(settings_.receiverVid);
@@ -251,11 +252,14 @@ TEST(DefaultSkinCaptions, everyCaption_fitsInEveryLanguage) {
       LanguageTables::Load(std::filesystem::path(QV_TEST_DATA_DIR) / "lang");
   for (const int index : LanguagesInMenuOrder()) {
     Captions captions(std::string(tables.Text(index, kTextOwnName)));
-    ProgramInLanguage program(index);
+    ProgramInLanguage program(index, 0);
     program.CheckMainWindow(captions);
     program.CheckMessageBox(captions);
     program.CheckFunctionDialogs(captions);
     program.CheckProfileDialog(captions);
+    // The other mouse has a Buttons page of its own.
+    ProgramInLanguage secondMouse(index, kDeviceVariantTwo);
+    secondMouse.CheckMainWindow(captions);
     found.insert(found.end(), captions.Found().begin(), captions.Found().end());
     checked += captions.Checked();
   }
