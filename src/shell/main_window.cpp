@@ -76,6 +76,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   // Resumed from sleep, the mouse may have lost its profile: it is written again.
   resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
   applyPointer_ = options.applyPointer;
+  languageChosen_ = options.languageChosen;
   // Closing hides the window to the tray; only an asked-for exit ends the program.
   p_.window.SetCloseHandler([this] {
     const bool exit = FormClose();
@@ -89,6 +90,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   // The language comes first: the start-up check speaks it.
   BuildLanguageMenu(languageMenu_, language_);
   language_.Start(options.systemLanguageId, settings_.languageIndex);
+  AnnounceLanguage();
   appReady_ = RunStartupCheck(options);
   link_->SetAppReady(appReady_);
   // A copy that may not run (another one does, or there is no skin) shows no tray icon and
@@ -325,9 +327,17 @@ void TForm1::LanguageMenuClick(const MenuNode& entry) {
         }
       })) {
     settings_.languageIndex = language_.LanguageIndex();
+    AnnounceLanguage();
     RefreshUiTexts();
   }
   content_.RefreshButtonLabels(-1);
+}
+
+void TForm1::AnnounceLanguage() {
+  if (!languageChosen_) return;
+  if (const LanguageInfo* info = FindLanguage(language_.CurrentTable())) {
+    languageChosen_(info->locale);
+  }
 }
 
 void TForm1::HandleInstanceMessage(const InstanceMessage& message) {

@@ -65,6 +65,9 @@ struct MainWindowOptions {
   // Sets the desktop's pointer settings from a profile; given here because the first
   // download can happen while the window is still being built.
   std::function<void(const ProfileRecord&)> applyPointer;
+  // The locale of the language in use, at start and at each change: the platform's own
+  // windows (the file dialogs) speak it too.
+  std::function<void(std::string_view locale)> languageChosen;
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
@@ -96,6 +99,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void ConfigClick();
   void ExitClick();
   void LanguageMenuClick(const MenuNode& entry);
+  // Tells the platform the locale of the language in use.
+  void AnnounceLanguage();
   void HandleInstanceMessage(const InstanceMessage& message);
   // A request of the command-line tool: selects and applies a profile as APPLY does.
   [[nodiscard]] InstanceReply HandleInstanceRequest(const InstanceMessage& request);
@@ -225,6 +230,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   std::function<void(bool)> installHook_;
   std::function<void(bool, bool)> setHook_;
   std::function<void(const ProfileRecord&)> applyPointer_;
+  std::function<void(std::string_view)> languageChosen_;
   std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,
                                                                          const std::u16string&)>
       profileDialog_;

@@ -61,6 +61,7 @@ class MainWindowTest : public ::testing::Test {
     formOptions.applyPointer = [this](const ProfileRecord& p) {
       (void)ApplyPointerSettings(p, desktop);
     };
+    formOptions.languageChosen = [this](std::string_view locale) { locales.emplace_back(locale); };
     const MainWindowPorts ports{clock, window, tray,   trayMenu, languageMenu, buttonMenu, dialogs,
                                 fonts, shell,  cursor, text,     messageBox,   instance,   hid};
     form = std::make_unique<TForm1>(ports, settings, profiles, language, formOptions);
@@ -103,6 +104,7 @@ class MainWindowTest : public ::testing::Test {
   testing::FakePointerBackend desktop;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TFormHint> hint;
+  std::vector<std::string> locales;  // as the platform's own windows were told them
 };
 
 TEST_F(MainWindowTest, start_withoutReceiver_sitsInTheTrayUnplugged) {
@@ -367,6 +369,7 @@ TEST_F(MainWindowTest, placement_keepsTheTopLeftCornerOnASmallScreen) {
 
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   Start();
+  EXPECT_EQ(locales, std::vector<std::string>{"en"});
   const MenuNode* german = form->LanguageMenu().Find("TntListBoxGerman");
   ASSERT_NE(german, nullptr);
   EXPECT_EQ(languageMenu.entries[german->id].text, "Deutsch");
@@ -379,11 +382,13 @@ TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   EXPECT_NE(cancel, "CANCEL");
   EXPECT_EQ(MainText("BUTTON_CANCEL"), cancel);
   EXPECT_EQ(MainText("Language"), "Deutsch");
+  EXPECT_EQ(locales, (std::vector<std::string>{"en", "de"})) << "the file dialogs follow";
 
   // The same language again writes nothing.
   std::ofstream(settings.folders.ConfigIni()) << "[Setting]\nLanguage=7\n";
   languageMenu.Choose(german->id);
   EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("Language=7"), std::string::npos);
+  EXPECT_EQ(locales.size(), 2u);
 }
 
 TEST_F(MainWindowTest, languageButton_opensTheMenuBelowTheControl) {
