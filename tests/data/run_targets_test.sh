@@ -5,14 +5,17 @@
 # Usage: run_targets_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
-command -v ninja >/dev/null && [ -f "$build/build.ninja" ] || { echo "SKIP: not a Ninja build"; exit 77; }
+if ! command -v ninja >/dev/null || [ ! -f "$build/build.ninja" ]; then
+  echo "SKIP: not a Ninja build"
+  exit 77
+fi
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-targets=$(sed -n 's/.*--target \(.*\)$/\1/p' "$(dirname "$0")/../../scripts/run")
-[ -n "$targets" ] || fail "scripts/run names no targets to build"
-inputs=$(ninja -C "$build" -t inputs $targets)
+read -r -a targets <<<"$(sed -n 's/.*--target \(.*\)$/\1/p' "$(dirname "$0")/../../scripts/run")"
+[ "${#targets[@]}" -gt 0 ] || fail "scripts/run names no targets to build"
+inputs=$(ninja -C "$build" -t inputs "${targets[@]}")
 extra=$(grep -E '(^|/)(tests|bench|tools)/|gtest|gmock|benchmark' <<<"$inputs" || true)
 [ -z "$extra" ] || fail "the programs need more than their own code:"$'\n'"$extra"
 
