@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/profile_dialog.h"
@@ -31,6 +32,7 @@
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_shell.h"
 #include "platform/qt/qt_text_renderer.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "platform/sim/simulated_receiver.h"
 #include "profiles/pointer_settings.h"
@@ -110,8 +112,10 @@ int Run(const AppOptions& options, const char* argv0) {
   const MainWindowPorts ports{
       loop,  window, tray,   trayMenu, languageMenu, buttonMenu, fileDialogs,
       fonts, shell,  cursor, text,     messageBox,   instance,   *hid.Controller()};
+  QtTranslations qtTexts;
   MainWindowOptions formOptions;
   formOptions.startup = startup;
+  formOptions.languageChosen = [&qtTexts](std::string_view locale) { (void)qtTexts.Use(locale); };
   formOptions.systemLanguageId = SystemLanguageIdFromEnvironment();
   formOptions.diagnostic = diagnostic;
   formOptions.applyPointer = [&pointer](const ProfileRecord& profile) {

@@ -26,7 +26,7 @@ class NullView final : public qv::ImageView {
   void Move(qv::PixelPoint) override {}
   qv::PixelPoint Position() const override { return {}; }
   void BringToFront() override {}
-  void SetMouseHandler(std::function<void(qv::ImageMouseEvent, int, int)>) override {}
+  void SetMouseHandler(std::function<void(qv::ImageMouseEvent, int, int, bool)>) override {}
   bool UnderCursor() const override { return true; }
 };
 

@@ -106,6 +106,10 @@ std::unique_ptr<Session> OpenSession(const Context& context, std::optional<int> 
     (void)Fail(context, r.Error().Message());
     return nullptr;
   }
+  // The command goes on with the defaults in memory; the file is tried again next time.
+  if (const FileWriteResult& repaired = session->profiles.RepairResult(); !repaired) {
+    (void)Fail(context, "warning: " + CannotWrite(repaired.Failure()));
+  }
   if (!ReportUnreadableSlots(context, session->profiles, neededSlot)) return nullptr;
   Language().SetTables(LanguageTables::Load(session->settings.folders.LangFolder()));
   Language().Start(SystemLanguageIdFromEnvironment(), session->settings.languageIndex);

@@ -16,6 +16,10 @@ constexpr Colour kWhite = 0xFFFFFF;
 constexpr int kTextGameProfile = 87;
 constexpr std::array<std::string_view, 1> kOkNames = {"OK"};
 constexpr std::array<std::string_view, 2> kCancelNames = {"Cancel", "Exit"};
+constexpr Colour kSilver = 0xC0C0C0;
+constexpr Colour kTurquoise = 0xD6D836;
+constexpr int kTextOk = 80;
+constexpr int kTextCancel = 81;
 
 // Windows games run through Wine or Proton are .exe files; native ones carry the execute bit.
 FileDialogOptions ProgramBrowser(const std::string& currentPath) {
@@ -56,6 +60,7 @@ int TFormEdit::RunProfileDialog(std::string_view skinFile,
   skin_->PlaceSkinWindow({.reference = c_.mainWindowBounds ? c_.mainWindowBounds() : PixelRect{},
                           .centre = true,
                           .maskKey = kWhite});
+  SetButtonCaptions();
   PlaceEdit(p_.nameEdit, "Profile name", kProfileNameUnits, platform.fontName);
   PlaceEdit(p_.pathEdit, "Gaming path to executeable", kGamePathUnits, platform.fontName);
   p_.nameEdit.SetText(Utf16ToUtf8(name.value_or(u"")));
@@ -67,6 +72,18 @@ int TFormEdit::RunProfileDialog(std::string_view skinFile,
   p_.pathEdit.SetVisible(false);
   skin_.reset();
   return result;
+}
+
+// The two buttons read as the message box's and the setup window's do, in the chosen language.
+void TFormEdit::SetButtonCaptions() {
+  if (!c_.uiText) return;
+  const TSkinFontSpec lit{.size = 12, .style = kFontBold, .colour = kTurquoise};
+  const CaptionStates button{.align = Align::Centre,
+                             .normal = {.size = 12, .style = kFontBold, .colour = kSilver},
+                             .over = lit,
+                             .down = lit};
+  skin_->SetCaptionStates("OK", Utf8ToUtf16(c_.uiText(kTextOk)), button);
+  skin_->SetCaptionStates("Cancel", Utf8ToUtf16(c_.uiText(kTextCancel)), button);
 }
 
 void TFormEdit::PlaceEdit(NativeEdit& edit, std::string_view control, int maxUnits,

@@ -33,7 +33,7 @@ struct FormEditPorts {
 struct FormEditContext {
   SkinPlatform platform;  // its font name is replaced by the main window's
   std::filesystem::path skinFolder;
-  std::function<std::string(int)> uiText;
+  std::function<std::string(int)> uiText;  // the chosen language's texts
   std::function<PixelRect()> mainWindowBounds;
   std::function<std::string()> mainWindowFont;
 };
@@ -64,6 +64,7 @@ class TFormEdit {
  private:
   void DialogClick(TSkin& skin, TSkinButton& control);
   void DialogKeyPressed(DialogKey key);
+  void SetButtonCaptions();
   void PlaceEdit(NativeEdit& edit, std::string_view control, int maxUnits,
                  const std::string& fontName);
 

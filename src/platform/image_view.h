@@ -26,8 +26,12 @@ class ImageView {
   [[nodiscard]] virtual PixelPoint Position() const = 0;
   virtual void BringToFront() = 0;
 
-  // x, y in picture coordinates. Pass an empty function to stop the events.
-  virtual void SetMouseHandler(std::function<void(ImageMouseEvent, int x, int y)> handler) = 0;
+  // x, y in picture coordinates; primaryDown is the primary button's state that the event
+  // carries (down after a press, up after a release). Events may come in a batch, a press with
+  // its release, so the button's live state can already be past the event. Pass an empty
+  // function to stop the events.
+  virtual void SetMouseHandler(
+      std::function<void(ImageMouseEvent, int x, int y, bool primaryDown)> handler) = 0;
 
   // Whether this view is the control under the cursor: its window is the window there and,
   // among that window's enabled and windowed controls, this view is the one hit.

@@ -148,6 +148,7 @@ SettingsResult ProfileStore::Load(int slot) {
   BusyScope busy(*this);
   const SlotRange range = SlotsOf(slot);
   if (range.first > range.last) return {};
+  repairs_ = FileWriteResult();
   for (int s = range.first; s <= range.last; ++s) LoadSlot(s);
   SettingsResult dpi = LoadCurrentDpi(settings_);
   const int level = settings_.lastReportedDpi;
@@ -169,8 +170,8 @@ void ProfileStore::LoadSlot(int slot) {
   }
   ResetProfiles(table_, slot);
   if (read.status == ProfileFileStatus::Unreadable) return;
-  // A file that cannot be repaired now is repaired at the next load.
-  (void)SaveSlot(slot);
+  // A file that cannot be repaired now is tried again at the next load.
+  repairs_.Add(SaveSlot(slot));
 }
 
 ProfileFileStatus ProfileStore::LoadedStatus(int slot) const {

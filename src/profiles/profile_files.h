@@ -75,6 +75,8 @@ class ProfileStore final : public ProfileState {
   SettingsResult Load(int slot);
   // How the slot's file was found at the last load.
   [[nodiscard]] ProfileFileStatus LoadedStatus(int slot) const;
+  // The rewriting of the files the last load repaired: the first that could not be written.
+  [[nodiscard]] const FileWriteResult& RepairResult() const { return repairs_; }
   // Saves one slot, or all five for kAllSlots. A file that cannot be written is named in the
   // result; the other slots are still written, and the table stays as it is. Saving all five
   // leaves alone a file that could not be read at the last load: what it holds is not known, so
@@ -95,6 +97,7 @@ class ProfileStore final : public ProfileState {
   ProfileTable table_{};
   std::array<ProfileFileStatus, kProfileCount> loaded_{};
   std::array<bool, kProfileCount> leaveAlone_{};  // unreadable, and not written since
+  FileWriteResult repairs_;
   int current_ = 0;
   bool busy_ = false;
 };

@@ -43,6 +43,8 @@ struct LanguageInfo {
   std::string_view ownName;    // TextId 1: the caption of the language's menu entry
   int menuPosition;            // 1..18 in the language menu, 0 = not offered
   std::array<std::uint16_t, 2> systemLanguageIds;  // 0 = unused slot
+  // The locale whose texts the platform's own windows (the file dialogs) show with this table.
+  std::string_view locale;
 
   [[nodiscard]] constexpr bool Offered() const { return menuPosition != 0; }
 };

@@ -3,6 +3,8 @@
 
 #include "shell/main_window.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "base/utf16.h"
@@ -59,11 +61,12 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
       [this](TSkin& s, TSkinButton& c) { sensitivity_.Click(s, c); });
   content_.SetSensitivityRefresh([this] { sensitivity_.RefreshAll(); },
                                  [this] { sensitivity_.RefreshLevelDisplay(); });
-  // Centred at its design size until the skin gives it its own.
+  // Centred at its design size until the skin gives it its own. On a screen smaller than the
+  // window its top-left corner stays on the screen: there are the title and the close control.
   p_.window.SetTitle(kInitialCaption);
   const PixelSize screen = p_.window.ScreenSize();
-  const int left = (screen.width - kInitialWidth) / 2;
-  const int top = (screen.height - kInitialHeight) / 2;
+  const int left = std::max(0, (screen.width - kInitialWidth) / 2);
+  const int top = std::max(0, (screen.height - kInitialHeight) / 2);
   p_.window.SetBounds({left, top, left + kInitialWidth, top + kInitialHeight});
   BuildTrayMenu();
   BuildButtonMenu(buttonMenu_);
@@ -79,6 +82,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
     UpdateTrayHint();
   });
   applyPointer_ = options.applyPointer;
+  languageChosen_ = options.languageChosen;
   // Closing hides the window to the tray; only an asked-for exit ends the program.
   p_.window.SetCloseHandler([this] {
     const bool exit = FormClose();
@@ -92,6 +96,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   // The language comes first: the start-up check speaks it.
   BuildLanguageMenu(languageMenu_, language_);
   language_.Start(options.systemLanguageId, settings_.languageIndex);
+  AnnounceLanguage();
   appReady_ = RunStartupCheck(options);
   link_->SetAppReady(appReady_);
   // A copy that may not run (another one does, or there is no skin) shows no tray icon and
@@ -333,9 +338,17 @@ void TForm1::LanguageMenuClick(const MenuNode& entry) {
         }
       })) {
     settings_.languageIndex = language_.LanguageIndex();
+    AnnounceLanguage();
     RefreshUiTexts();
   }
   content_.RefreshButtonLabels(-1);
+}
+
+void TForm1::AnnounceLanguage() {
+  if (!languageChosen_) return;
+  if (const LanguageInfo* info = FindLanguage(language_.CurrentTable())) {
+    languageChosen_(info->locale);
+  }
 }
 
 void TForm1::HandleInstanceMessage(const InstanceMessage& message) {
@@ -499,6 +512,10 @@ void TForm1::LoadProfiles() {
   // Only a damaged currentDpi.ini fails here, and it fails again at every reload.
   if (const SettingsResult loaded = profiles_.Load(kAllSlots); !loaded.Ok()) {
     ReportFileFailureOnce(FileFailure{loaded.Error().file, loaded.Error().Describe()});
+  }
+  // A repair that fails fails again at every reload: it is told once.
+  if (const FileWriteResult& repaired = profiles_.RepairResult(); !repaired) {
+    ReportFileFailureOnce(repaired.Failure());
   }
 }
 

@@ -69,6 +69,9 @@ struct MainWindowOptions {
   std::function<void(const ProfileRecord&)> applyPointer;
   // This program's process: focus on its own windows is not a game's.
   int ownPid = 0;
+  // The locale of the language in use, at start and at each change: the platform's own
+  // windows (the file dialogs) speak it too.
+  std::function<void(std::string_view locale)> languageChosen;
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
@@ -99,6 +102,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void ConfigClick();
   void ExitClick();
   void LanguageMenuClick(const MenuNode& entry);
+  // Tells the platform the locale of the language in use.
+  void AnnounceLanguage();
   void HandleInstanceMessage(const InstanceMessage& message);
   // A request of the command-line tool: selects and applies a profile as APPLY does, or
   // switches following the game or tells its state.
@@ -241,6 +246,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   std::function<void(bool)> installHook_;
   std::function<void(bool, bool)> setHook_;
   std::function<void(const ProfileRecord&)> applyPointer_;
+  std::function<void(std::string_view)> languageChosen_;
   std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,
                                                                          const std::u16string&)>
       profileDialog_;

@@ -81,9 +81,10 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
     skin->leaveTimer_->SetHandler([self] { self->LeaveTick(); });
   }
   skin->view_ = owner.CreateImageView();
-  skin->view_->SetMouseHandler([self](ImageMouseEvent, int x, int y) {
-    const bool down = self->platform_.cursor && self->platform_.cursor->PrimaryButtonDown();
-    self->SkinMouse({.x = x, .y = y, .down = down, .active = self->owner_.IsForeground()});
+  // The button state each event carries, not the live one: a press and its release that
+  // arrive together (a scripted click, dwell clicking, a remote desktop) are still a click.
+  skin->view_->SetMouseHandler([self](ImageMouseEvent, int x, int y, bool primaryDown) {
+    self->SkinMouse({.x = x, .y = y, .down = primaryDown, .active = self->owner_.IsForeground()});
   });
   // Painting reads the state pictures only under the controls: the rest of them is dropped, and
   // the decoded Normal picture itself becomes the composed one. The view shows that picture:
@@ -141,9 +142,11 @@ void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
   unsigned format = kTextWordBreak | kTextNoPrefix | kTextVCenter;
   if (!c.WordWrap) format |= kTextSingleLine | kTextEndEllipsis;
   const PixelRect& t = c.TextRect;
-  const PixelSize size = platform_.text
-                             ? platform_.text->Measure(t, text, RenderFont(StateFont(c)), format)
-                             : PixelSize{};
+  // The text takes the room it is drawn in: in the font fitting makes of the state's.
+  const PixelSize size =
+      platform_.text
+          ? platform_.text->Measure(t, text, FitControlText(c, text, StateFont(c)).font, format)
+          : PixelSize{};
   PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
   const int dy = (t.Height() - size.height) / 2;
   int dx = 0;

@@ -24,6 +24,7 @@
 #include "skin/cut_picture.h"
 #include "skin/skin_button.h"
 #include "skin/skin_file.h"
+#include "skin/text_fit.h"
 
 namespace qv {
 
@@ -181,6 +182,9 @@ class TSkin {
   [[nodiscard]] TopLevelWindow& OwnerWindow() { return owner_; }
   [[nodiscard]] const TextFont& SkinFont() const { return font_; }
   [[nodiscard]] bool LeaveTimerRunning() const;
+  // How the control's text is drawn in the font of one of its states: in a font made smaller
+  // when the text does not fit at the skin's size, and whether it fits whole even so.
+  [[nodiscard]] TextFit FittedText(const TSkinButton& c, const TSkinFontSpec& spec) const;
 
  private:
   TSkin(const SkinPlatform& platform, TopLevelWindow& owner);
@@ -193,6 +197,14 @@ class TSkin {
   void CopyFromState(const CutPicture* image, const TSkinButton& c, const PixelRect& rect);
   void PaintSlider(const TSkinButton& c);
   void DrawThumb(const TSkinButton& c);
+  // Where a control's text goes, after the inset of its alignment, and how it is laid out.
+  struct TextLayout {
+    PixelRect rect;
+    unsigned format = 0;
+  };
+  [[nodiscard]] static TextLayout TextLayoutOf(const TSkinButton& c);
+  [[nodiscard]] TextFit FitControlText(const TSkinButton& c, std::u16string_view text,
+                                       const TSkinFontSpec& spec) const;
   void DrawControlText(const TSkinButton& c, const TSkinFontSpec& font);
   void PaintLinked(const TSkinButton& c);
   void MarkDirty(const PixelRect& area);

@@ -304,7 +304,14 @@ TSkin::DispatchResult TSkin::Deliver(TSkinButton& c, const MouseSample& m) {
   const std::shared_ptr<bool> alive = alive_;
   const SkinClickHandler handler = handler_;
   handler(*this, c);
-  return *alive ? DispatchResult::Acted : DispatchResult::SkinDestroyed;
+  if (!*alive) return DispatchResult::SkinDestroyed;
+  // The latch is for a press made while the handler ran its own loops (a menu, a dialog): with
+  // the button up again by now, the next press is the user's next click, even when it comes
+  // in one batch with its release and no move before it.
+  if (ignorePress_ && platform_.cursor && !platform_.cursor->PrimaryButtonDown()) {
+    ignorePress_ = false;
+  }
+  return DispatchResult::Acted;
 }
 
 // A check box toggles; a radio button only checks, and unchecks the rest of its group.

@@ -87,31 +87,45 @@ void TSkin::CopyFromState(const CutPicture* image, const TSkinButton& c, const P
   }
 }
 
+TSkin::TextLayout TSkin::TextLayoutOf(const TSkinButton& c) {
+  TextLayout layout{.rect = c.TextRect, .format = kTextAlignCenter};
+  if (c.Align == Align::Left) {
+    layout.format = kTextAlignLeft;
+    layout.rect.left += 4;
+  } else if (c.Align == Align::Right) {
+    layout.format = kTextAlignRight;
+    layout.rect.right -= 4;
+  }
+  layout.format |= c.WordWrap ? kTextWordBreak | kTextNoPrefix
+                              : kTextSingleLine | kTextVCenter | kTextEndEllipsis | kTextNoPrefix;
+  return layout;
+}
+
+TextFit TSkin::FitControlText(const TSkinButton& c, std::u16string_view text,
+                              const TSkinFontSpec& spec) const {
+  const TextLayout layout = TextLayoutOf(c);
+  return FitText(*platform_.text, layout.rect, text, RenderFont(spec), layout.format);
+}
+
+TextFit TSkin::FittedText(const TSkinButton& c, const TSkinFontSpec& spec) const {
+  if (!platform_.text) return {.font = RenderFont(spec), .whole = true, .size = {}, .room = {}};
+  return FitControlText(c, c.Text, spec);
+}
+
 void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
   if (c.Text.empty() || !platform_.text) return;
-  const TextFont font = RenderFont(spec);
   if (c.Kind == bkSpin) {
     const unsigned format = kTextAlignCenter | kTextVCenter | kTextSingleLine | kTextEndEllipsis;
-    platform_.text->Draw(composed_.View(), c.ValueBox.rect, c.Text, font, format);
+    platform_.text->Draw(composed_.View(), c.ValueBox.rect, c.Text, RenderFont(spec), format);
     MarkDirty(c.ValueBox.rect);
     return;
   }
-  PixelRect r = c.TextRect;
-  unsigned format = kTextAlignCenter;
-  if (c.Align == Align::Left) {
-    format = kTextAlignLeft;
-    r.left += 4;
-  } else if (c.Align == Align::Right) {
-    format = kTextAlignRight;
-    r.right -= 4;
-  }
+  const TextFont font = FitControlText(c, c.Text, spec).font;
+  auto [r, format] = TextLayoutOf(c);
   if (c.WordWrap) {
-    format |= kTextWordBreak | kTextNoPrefix;
     const PixelSize size = platform_.text->Measure(r, c.Text, font, format);
     r.top += (r.Height() - size.height) / 2;
     format |= kTextVCenter;
-  } else {
-    format |= kTextSingleLine | kTextVCenter | kTextEndEllipsis | kTextNoPrefix;
   }
   r = Intersect(r, c.TextRect);
   if (r.Empty()) return;

@@ -161,6 +161,16 @@ TEST_F(Ctl, unreadableSlot_isLeftAloneAndFailsOnlyTheCommandsThatNeedIt) {
   EXPECT_EQ(Read(Slot(3)), Image(DefaultProfile(4)));
 }
 
+// A damaged file that cannot be rewritten is named once; the command goes on with defaults.
+TEST_F(Ctl, failedRepair_isWarnedAndTheCommandGoesOn) {
+  std::filesystem::create_directories(settings_);
+  std::filesystem::create_directory_symlink(root_ / "gone", settings_ / "config");
+  const CtlRun r = RunCtl(Config() + "profile show --slot 1");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("name: Default1"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("warning: cannot write " + Slot(1).string()), std::string::npos) << r.err;
+}
+
 // The same for a file the user cannot read for want of permission.
 TEST_F(Ctl, unreadableSlot_forWantOfPermissionIsNotReplacedByDefaults) {
   ASSERT_EQ(RunCtl(Config() + "profile show --slot 1").status, 0);

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
+#include "base/utf16.h"
+
 #include "support/fake_app_ports.h"
 #include "support/fake_native_edit.h"
 #include "support/skin_click.h"
@@ -19,7 +25,13 @@ class ProfileDialogTest : public ::testing::Test {
     return TFormEdit(FormEditPorts{window, nameEdit, pathEdit, files},
                      FormEditContext{.platform = SkinPlatform{&cursor, &text, &clock},
                                      .skinFolder = skins,
-                                     .uiText = [](int id) { return "text " + std::to_string(id); },
+                                     .uiText =
+                                         [this](int id) {
+                                           const auto known = texts.find(id);
+                                           return known != texts.end()
+                                                      ? known->second
+                                                      : "text " + std::to_string(id);
+                                         },
                                      .mainWindowBounds =
                                          [] {
                                            return PixelRect{100, 100, 900, 700};
@@ -38,6 +50,7 @@ class ProfileDialogTest : public ::testing::Test {
     return RunProfileDialog(dialog, name, path);
   }
 
+  std::map<int, std::string> texts{{80, "OK"}, {81, "CANCEL"}};
   FakeFormWindow window;
   FakeNativeEdit nameEdit, pathEdit;
   FakeFileDialogs files;
@@ -110,6 +123,31 @@ TEST_F(ProfileDialogTest, keys_returnConfirmsEscapeCancelsAndTheTitleIsTheCaptio
   window.modalResult.reset();
   EXPECT_TRUE(window.PressDialogKey(DialogKey::Confirm));
   EXPECT_FALSE(window.modalResult.has_value());
+}
+
+TEST_F(ProfileDialogTest, buttons_captionedInTheChosenLanguageWithTheDialogButtonStates) {
+  const struct {
+    std::string ok, cancel;
+  } languages[] = {{"OK", "CANCEL"}, {"ACEPTAR", "CANCELAR"}};
+  for (const auto& language : languages) {
+    texts = {{80, language.ok}, {81, language.cancel}};
+    window.onModal = [&] {
+      TSkin& skin = *dialog.DialogSkin();
+      for (const auto& [name, caption] :
+           {std::pair{"OK", language.ok}, {"Cancel", language.cancel}}) {
+        const TSkinButton* button = skin.FindButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->Text, Utf8ToUtf16(caption)) << name;
+        EXPECT_TRUE(button->Enabled) << name;
+        EXPECT_EQ(button->Align, Align::Centre);
+        EXPECT_EQ(button->NormalFont.colour, 0xC0C0C0u);
+        EXPECT_EQ(button->OverFont.colour, 0xD6D836u);
+        EXPECT_EQ(button->DownFont.colour, 0xD6D836u);
+        EXPECT_EQ(button->NormalFont.style, kFontBold);
+      }
+    };
+    EXPECT_EQ(dialog.RunProfileDialog(kProfileSkinFile, u"P", u""), kProfileDialogCancel);
+  }
 }
 
 TEST_F(ProfileDialogTest, browser_startsAtThePathOffersProgramsAndFillsThePath) {

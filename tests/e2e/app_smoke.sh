@@ -63,7 +63,7 @@ click_in() {
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $xy
   sleep 0.2
-  # The skin reads the button's state when it handles the press: hold it as a hand would.
+  # Held as a hand holds it (batched_clicks.sh clicks without holding).
   xdotool mousedown 1
   sleep 0.15
   xdotool mouseup 1

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -77,8 +78,10 @@ TEST(QtImageView, delivers_press_move_and_release_in_picture_coordinates) {
   view->SetPicture(picture.View());
   view->Move({.x = 10, .y = 10});
   window.Show();
-  std::vector<std::tuple<ImageMouseEvent, int, int>> events;
-  view->SetMouseHandler([&](ImageMouseEvent e, int x, int y) { events.emplace_back(e, x, y); });
+  using Event = std::tuple<ImageMouseEvent, int, int, bool>;
+  std::vector<Event> events;
+  view->SetMouseHandler(
+      [&](ImageMouseEvent e, int x, int y, bool down) { events.emplace_back(e, x, y, down); });
 
   auto* surface = static_cast<QtImageView*>(view.get())->Widget();
   QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(3, 4));
@@ -86,13 +89,40 @@ TEST(QtImageView, delivers_press_move_and_release_in_picture_coordinates) {
   QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(7, 8));
 
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events.front(), std::make_tuple(ImageMouseEvent::Down, 3, 4));
-  EXPECT_EQ(events[events.size() - 2], std::make_tuple(ImageMouseEvent::Move, 5, 6));
-  EXPECT_EQ(events.back(), std::make_tuple(ImageMouseEvent::Up, 7, 8));
+  EXPECT_EQ(events.front(), Event(ImageMouseEvent::Down, 3, 4, true));
+  EXPECT_EQ(events[events.size() - 2], Event(ImageMouseEvent::Move, 5, 6, true));
+  EXPECT_EQ(events.back(), Event(ImageMouseEvent::Up, 7, 8, false));
 
   view->SetMouseHandler({});
   QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(1, 1));
-  EXPECT_EQ(events.back(), std::make_tuple(ImageMouseEvent::Up, 7, 8));
+  QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(1, 1));
+  EXPECT_EQ(events.back(), Event(ImageMouseEvent::Up, 7, 8, false));
+}
+
+// A press and its release posted together: each carries its own button state, whatever the
+// application's record of the buttons says once both are handled.
+TEST(QtImageView, batched_press_and_release_carry_their_own_button_state) {
+  QtTopLevelWindow window;
+  window.SetBounds({.left = 0, .top = 0, .right = 40, .bottom = 40});
+  Picture picture(20, 20);
+  auto view = window.CreateImageView();
+  view->SetPicture(picture.View());
+  window.Show();
+  std::vector<bool> downs;
+  view->SetMouseHandler([&](ImageMouseEvent, int, int, bool down) { downs.push_back(down); });
+  auto* surface = static_cast<QtImageView*>(view.get())->Widget();
+  const QPointF at(4, 4);
+  const QPointF global = surface->mapToGlobal(at);
+  for (int click = 0; click < 5; ++click) {
+    QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                         Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                         Qt::LeftButton, Qt::NoButton, {}));
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(downs,
+            (std::vector<bool>{true, false, true, false, true, false, true, false, true, false}));
+  EXPECT_FALSE(QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
 
 TEST(QtImageView, may_outlive_its_window) {

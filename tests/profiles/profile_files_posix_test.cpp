@@ -1,5 +1,5 @@
-// The profile files under the process and link rules of Linux: a writer killed midway, and a
-// link in the profile folder.
+// The profile files under the process and link rules of Linux: a writer killed midway, and
+// links in the profile folder.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,8 +50,24 @@ TEST_F(ProfileFiles, load_linkInProfileFolderIsReplacedNotWrittenThrough) {
   }
 }
 
-// Only a file that was read and found wrong is repaired; one that cannot be read may hold the
-// user's profile, so neither loading nor saving all five replaces it.
+// A repair that cannot be written (the profile folder is a link to nowhere) is reported, and a
+// later load that repairs starts afresh.
+TEST_F(ProfileFiles, load_failedRepairIsReported) {
+  ProfileStore store(settings_);
+  const std::filesystem::path profileFolder = settings_.folders.ProfileFolder();
+  std::filesystem::create_directories(profileFolder.parent_path());
+  std::filesystem::create_directory_symlink(root_ / "gone", profileFolder);
+  ASSERT_TRUE(store.Load(kAllSlots).Ok()) << "the profiles themselves are loaded";
+  ASSERT_FALSE(store.RepairResult());
+  EXPECT_EQ(store.RepairResult().Failure().file, store.ProfileFilePath(0));
+  EXPECT_EQ(store.Table()[0], DefaultProfile(0));
+
+  std::filesystem::remove(profileFolder);
+  ASSERT_TRUE(store.Load(kAllSlots).Ok());
+  EXPECT_TRUE(store.RepairResult());
+  EXPECT_EQ(Read(store.ProfileFilePath(4)), Image(DefaultProfile(4)));
+}
+
 TEST_F(ProfileFiles, save_killedMidwayLeavesWholeFile) {
   const ProfileRecord first = Custom(0);
   ProfileRecord second = Custom(0);

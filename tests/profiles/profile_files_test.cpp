@@ -67,6 +67,8 @@ TEST_F(ProfileFiles, load_repairsOnlyTheDamagedSlot) {
 
 // A link in the profile folder may point anywhere, perhaps at someone else's file while root
 // runs the tool: load and save replace the link itself and never write to what it names.
+// Only a file that was read and found wrong is repaired; one that cannot be read may hold the
+// user's profile, so neither loading nor saving all five replaces it.
 TEST_F(ProfileFiles, load_unreadableFileIsLeftAlone) {
   ProfileStore store(settings_);
   WriteCustomFiles(store);

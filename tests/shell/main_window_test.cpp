@@ -63,6 +63,7 @@ class MainWindowTest : public ::testing::Test {
     formOptions.applyPointer = [this](const ProfileRecord& p) {
       (void)ApplyPointerSettings(p, desktop);
     };
+    formOptions.languageChosen = [this](std::string_view locale) { locales.emplace_back(locale); };
     const MainWindowPorts ports{clock, window, tray,   trayMenu, languageMenu, buttonMenu, dialogs,
                                 fonts, shell,  cursor, text,     messageBox,   instance,   hid};
     form = std::make_unique<TForm1>(ports, settings, profiles, language, formOptions);
@@ -105,6 +106,7 @@ class MainWindowTest : public ::testing::Test {
   testing::FakePointerBackend desktop;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TFormHint> hint;
+  std::vector<std::string> locales;  // as the platform's own windows were told them
 };
 
 TEST_F(MainWindowTest, start_withoutReceiver_sitsInTheTrayUnplugged) {
@@ -364,8 +366,49 @@ TEST_F(MainWindowTest, fileFailures_showTheFileAndReasonAndKeepTheEdit) {
   EXPECT_EQ(profiles.Table()[1].Action(0).TextId(), 36);
 }
 
+// A profile file found damaged is repaired when the profiles are loaded; when it cannot be
+// written, the user is told once, not at every opening of the window.
+TEST_F(MainWindowTest, failedRepair_isToldOnceAcrossReloads) {
+  Start();
+  std::vector<std::string> shown;
+  hintWindow.onModal = [&] {
+    shown.push_back(Utf16ToUtf8(hint->MessageSkin()->FindButton("Message")->Text));
+  };
+  const std::filesystem::path profileFolder = settings.folders.ProfileFolder();
+  std::filesystem::remove_all(profileFolder);
+  std::filesystem::create_directory_symlink(settingsDir / "gone", profileFolder);
+  for (int reload = 0; reload < 2; ++reload) {
+    ClickMain("BUTTON_CANCEL");
+    form->ConfigClick();
+    Settle();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], profiles.ProfileFilePath(0).string() + "\nthe folder cannot be created");
+  EXPECT_EQ(hintWindow.modalRuns, 1);
+}
+
+// With a high scale factor the screen may be smaller than the window: its top-left corner,
+// where the title and the close control are, stays on the screen; a fitting one is centred.
+TEST_F(MainWindowTest, placement_keepsTheTopLeftCornerOnASmallScreen) {
+  const struct {
+    PixelSize screen;
+    PixelPoint topLeft;
+  } cases[] = {{{800, 500}, {0, 0}}, {{1100, 600}, {0, 0}}, {{1920, 1080}, {380, 192}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width);
+    form.reset();
+    window.screen = c.screen;
+    Start();
+    ASSERT_TRUE(window.visible);
+    EXPECT_EQ(window.bounds.left, c.topLeft.x);
+    EXPECT_EQ(window.bounds.top, c.topLeft.y);
+    EXPECT_EQ(window.bounds.Width(), Main().ComposedImage().Width());
+  }
+}
+
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   Start();
+  EXPECT_EQ(locales, std::vector<std::string>{"en"});
   const MenuNode* german = form->LanguageMenu().Find("TntListBoxGerman");
   ASSERT_NE(german, nullptr);
   EXPECT_EQ(languageMenu.entries[german->id].text, "Deutsch");
@@ -378,11 +421,13 @@ TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   EXPECT_NE(cancel, "CANCEL");
   EXPECT_EQ(MainText("BUTTON_CANCEL"), cancel);
   EXPECT_EQ(MainText("Language"), "Deutsch");
+  EXPECT_EQ(locales, (std::vector<std::string>{"en", "de"})) << "the file dialogs follow";
 
   // The same language again writes nothing.
   std::ofstream(settings.folders.ConfigIni()) << "[Setting]\nLanguage=7\n";
   languageMenu.Choose(german->id);
   EXPECT_NE(ReadFile(settings.folders.ConfigIni()).find("Language=7"), std::string::npos);
+  EXPECT_EQ(locales.size(), 2u);
 }
 
 TEST_F(MainWindowTest, languageButton_opensTheMenuBelowTheControl) {

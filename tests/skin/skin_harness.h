@@ -36,7 +36,8 @@ class SkinHarness {
   FakeImageView& View() { return *window.views.at(0); }
   void Destroy() { skin_.reset(); }
 
-  // Mouse events as the image view delivers them: the button state is read from the cursor.
+  // Mouse events as the image view delivers them: each carries the button state the cursor
+  // has when it is made.
   void Move(int x, int y) { Event(ImageMouseEvent::Move, x, y); }
   void Press(int x, int y) {
     cursor.down = true;
@@ -51,7 +52,7 @@ class SkinHarness {
     Press(x, y);
     Release(x, y);
   }
-  void Event(ImageMouseEvent e, int x, int y) { View().mouse(e, x, y); }
+  void Event(ImageMouseEvent e, int x, int y) { View().mouse(e, x, y, cursor.down); }
 
   // Read through the view, as the screen reads it.
   [[nodiscard]] Colour Shown(int x, int y) {

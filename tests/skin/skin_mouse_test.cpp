@@ -188,9 +188,12 @@ TEST(SkinMouse, press_overlappingControls_earlierIsCaptured) {
   EXPECT_EQ(h.clicks.front(), "A");
 }
 
+// The button went down again while the handler ran (its menu or dialog took that press).
 TEST(SkinMouse, press_afterDeliveredClick_isIgnoredUntilButtonSeenUp) {
   SkinHarness h({"A,10,10,20,20"});
+  h.onClick = [&h](TSkin&, TSkinButton&) { h.cursor.down = true; };
   h.Click(15, 15);
+  h.onClick = {};
   EXPECT_TRUE(h.Skin().IgnorePress());
   h.Press(15, 15);
   EXPECT_FALSE(h.Skin().FindButton("A")->MainPart.Pressed);
@@ -200,6 +203,23 @@ TEST(SkinMouse, press_afterDeliveredClick_isIgnoredUntilButtonSeenUp) {
   h.Press(15, 15);
   h.Release(15, 15);
   EXPECT_EQ(h.clicks.size(), 2u);
+}
+
+// A scripted click, dwell clicking or a remote desktop hands the press and its release over
+// together: by the time the press is handled the button is already up again. Each event's
+// own state counts, so every such click toggles.
+TEST(SkinMouse, batchedPressAndRelease_toggleCheckBoxEveryTime) {
+  SkinHarness h({"Check,10,10,20,20", "Other,50,10,20,20"});
+  h.Skin().MakeCheckButton("Check", -1);
+  h.cursor.down = false;  // the live state, already past every press
+  auto& view = h.View();
+  view.mouse(ImageMouseEvent::Move, 15, 15, false);
+  for (int click = 1; click <= 5; ++click) {
+    view.mouse(ImageMouseEvent::Down, 15, 15, true);
+    view.mouse(ImageMouseEvent::Up, 15, 15, false);
+    EXPECT_EQ(h.Skin().IsButtonChecked("Check"), click % 2 == 1) << click;
+    EXPECT_EQ(h.clicks.size(), static_cast<std::size_t>(click));
+  }
 }
 
 TEST(SkinMouse, cursor_handOverEnabledControlOnly) {

@@ -380,6 +380,60 @@ TEST(SkinPaint, repaint_wordWrap_centresMeasuredBlock) {
   EXPECT_FALSE(d.format & kTextSingleLine);
 }
 
+// A translation longer than the skin's room is drawn a point smaller at a time, down to three
+// quarters of the skin's size; only below that is it elided. The clickable part of a fitted
+// caption is measured in the font it is drawn in.
+TEST(SkinPaint, repaint_longText_shrinksTheFontBeforeEliding) {
+  struct Case {
+    std::u16string text;
+    int size;
+    int drawn;
+    bool whole;
+  };
+  // Box text: size pixels a character; 96 pixels from the left inset to the right edge.
+  const Case cases[] = {
+      {u"abc", 8, 8, true},
+      {u"abcdefghij", 12, 9, true},
+      {u"abcdefghijkl", 12, 9, false},
+      {u"abcdefghijkl", 9, 8, true},
+  };
+  for (const Case& c : cases) {
+    SkinHarness h({"T,10,20,100,40"});
+    h.Skin().SetCaption("T", c.text,
+                        {.align = Align::Left,
+                         .font = {.size = c.size, .colour = 0x00FF00},
+                         .disabled = true,
+                         .fitText = true});
+    const TSkinButton& t = *h.Skin().FindButton("T");
+    ASSERT_FALSE(h.text.draws.empty());
+    EXPECT_EQ(h.text.draws.back().font.sizePt, c.drawn) << c.size;
+    EXPECT_TRUE(h.text.draws.back().format & kTextEndEllipsis);
+    const TextFit fit = h.Skin().FittedText(t, t.DisableFont);
+    EXPECT_EQ(fit.font.sizePt, c.drawn);
+    EXPECT_EQ(fit.whole, c.whole);
+    if (c.whole) {
+      const int width = static_cast<int>(c.text.size()) * c.drawn;
+      EXPECT_EQ(t.MainPart.rect, (PixelRect{14, 20 + (40 - 2 * c.drawn) / 2, 14 + width,
+                                            20 + (40 - 2 * c.drawn) / 2 + 2 * c.drawn}));
+    }
+  }
+}
+
+TEST(SkinPaint, repaint_wrappedTextOverflowingItsHeight_shrinks) {
+  SkinHarness h({"T,10,20,100,40"});
+  // At 8 points "bbbbbbbbbb cc" is too wide: three lines of 16 pixels do not fit in 40; at 7
+  // it is not, and two lines do.
+  h.Skin().SetCaption(
+      "T", u"aaaaaaaaaa bbbbbbbbbb cc",
+      {.align = Align::Centre, .font = {.size = 8, .colour = 0x00FF00}, .wordWrap = true});
+  EXPECT_EQ(h.text.draws.back().font.sizePt, 7);
+  EXPECT_TRUE(h.Skin().FittedText(*h.Skin().FindButton("T"), {.size = 8}).whole);
+  // Below the smallest size the text overflows, and the check says so.
+  h.Skin().SetButtonText("T", u"aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd");
+  EXPECT_EQ(h.text.draws.back().font.sizePt, 6);
+  EXPECT_FALSE(h.Skin().FittedText(*h.Skin().FindButton("T"), {.size = 8}).whole);
+}
+
 TEST(SkinPaint, repaint_linkedFollowerTakesLeadersHover) {
   SkinHarness h({"Btn,0,0,20,20", "Label,50,0,40,20"});
   h.Skin().LinkButton("Btn", "Label");

@@ -26,7 +26,7 @@ class FakeFormWindow final : public FormWindow {
  public:
   PixelRect Bounds() const override { return bounds; }
   void SetBounds(const PixelRect& b) override { bounds = b; }
-  PixelSize ScreenSize() const override { return {1920, 1080}; }
+  PixelSize ScreenSize() const override { return screen; }
   void SetShape(const WindowRegion*) override {}
   bool IsForeground() const override { return foreground; }
   std::unique_ptr<ImageView> CreateImageView() override {
@@ -72,6 +72,7 @@ class FakeFormWindow final : public FormWindow {
   }
 
   PixelRect bounds{0, 0, 100, 100};
+  PixelSize screen{1920, 1080};
   bool foreground = false;
   bool visible = false;
   bool minimized = false;

@@ -30,7 +30,7 @@ class FakeImageView final : public ImageView {
   void Move(PixelPoint topLeft) override { position = topLeft; }
   PixelPoint Position() const override { return position; }
   void BringToFront() override { ++broughtToFront; }
-  void SetMouseHandler(std::function<void(ImageMouseEvent, int, int)> handler) override {
+  void SetMouseHandler(std::function<void(ImageMouseEvent, int, int, bool)> handler) override {
     mouse = std::move(handler);
   }
   bool UnderCursor() const override { return underCursor; }
@@ -40,7 +40,7 @@ class FakeImageView final : public ImageView {
   PixelPoint position;
   int broughtToFront = 0;
   bool underCursor = true;
-  std::function<void(ImageMouseEvent, int, int)> mouse;
+  std::function<void(ImageMouseEvent, int, int, bool)> mouse;
 };
 
 class FakeWindow final : public TopLevelWindow {

@@ -17,11 +17,11 @@ inline void ClickControl(TSkin& skin, std::string_view name, FakeCursor& cursor)
   const int x = (control->MainPart.rect.left + control->MainPart.rect.right) / 2;
   const int y = (control->MainPart.rect.top + control->MainPart.rect.bottom) / 2;
   auto& view = static_cast<FakeImageView&>(skin.SkinImage());
-  view.mouse(ImageMouseEvent::Move, x, y);
+  view.mouse(ImageMouseEvent::Move, x, y, false);
   cursor.down = true;
-  view.mouse(ImageMouseEvent::Down, x, y);
+  view.mouse(ImageMouseEvent::Down, x, y, true);
   cursor.down = false;
-  view.mouse(ImageMouseEvent::Up, x, y);
+  view.mouse(ImageMouseEvent::Up, x, y, false);
 }
 
 }  // namespace qv::test

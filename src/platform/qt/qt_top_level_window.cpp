@@ -53,7 +53,7 @@ class QtImageView::Surface final : public QWidget {
     update();
   }
 
-  std::function<void(ImageMouseEvent, int, int)> handler;
+  std::function<void(ImageMouseEvent, int, int, bool)> handler;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -74,9 +74,12 @@ class QtImageView::Surface final : public QWidget {
   void Report(ImageMouseEvent kind, QMouseEvent* event) {
     if (!handler) return;
     const QPoint at = event->position().toPoint();
+    // The buttons held when the event happened, the released one no longer among them. Qt's
+    // left button is the primary one: X applies the user's button mapping before Qt sees it.
+    const bool primaryDown = (event->buttons() & Qt::LeftButton) != 0;
     // Copied: the handler may replace itself.
     auto current = handler;
-    current(kind, at.x(), at.y());
+    current(kind, at.x(), at.y(), primaryDown);
   }
 
   QImage image_;
@@ -112,7 +115,7 @@ void QtImageView::BringToFront() {
   widget_->raise();
 }
 
-void QtImageView::SetMouseHandler(std::function<void(ImageMouseEvent, int, int)> handler) {
+void QtImageView::SetMouseHandler(std::function<void(ImageMouseEvent, int, int, bool)> handler) {
   widget_->handler = std::move(handler);
 }
 

@@ -27,7 +27,8 @@ class QtImageView final : public ImageView {
   void Move(PixelPoint topLeft) override;
   [[nodiscard]] PixelPoint Position() const override;
   void BringToFront() override;
-  void SetMouseHandler(std::function<void(ImageMouseEvent, int x, int y)> handler) override;
+  void SetMouseHandler(
+      std::function<void(ImageMouseEvent, int x, int y, bool primaryDown)> handler) override;
   [[nodiscard]] bool UnderCursor() const override;
 
   [[nodiscard]] QWidget* Widget() const;
