@@ -1,7 +1,8 @@
 #include "platform/win32/wide_text.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 namespace qv::win32 {
 
