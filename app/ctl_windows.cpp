@@ -9,6 +9,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_hid_controller.h"
+#include "platform/win32/win32_key_names.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
 
@@ -28,7 +29,7 @@ int main() {
       },
       .accessRule = {},
       .pointerSettings = [] { return qv::win32::CreateWin32PointerSettings(); },
-      .layoutKeyNames = {},
+      .layoutKeyNames = [] { return qv::win32::CreateWin32KeyNames(); },
       .signals = signals,
       .handToRunningApp = {},
   };
