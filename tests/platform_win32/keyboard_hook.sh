@@ -12,13 +12,20 @@ need_tools Xvfb xdotool setxkbmap xkbcomp openbox
 work=$(mktemp -d)
 pids=()
 trap tray_desktop_cleanup EXIT
+# shellcheck source=private_wine.sh
+source "$here/private_wine.sh"
 start_xvfb 140 169
 # Wine reads the layout when its processes start, so it is set first.
 setxkbmap "$layout"
-# Some X servers keep their own layout and say nothing: the test cannot tell anything then.
-if [[ $layout != us ]] && xkbcomp "$DISPLAY" - 2>/dev/null | grep -q 'xkb_symbols "pc+us'; then
-  echo "SKIP: the X server did not take the $layout layout"; exit 77
+if [[ $layout != us ]]; then
+  # Some X servers keep their own layout and say nothing: the test cannot tell anything then.
+  if xkbcomp "$DISPLAY" - 2>/dev/null | grep -A2 'key <AD01>' | grep -q '\[ *q,'; then
+    echo "SKIP: the X server did not take the $layout layout"; exit 77
+  fi
 fi
+# A Wine of its own: a running one keeps the layout it read at its start, and its desktop
+# lives on the display of the program that started it.
+private_wine
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 "$wine_run" "$probe" "$((2 * $(wc -w <<<"$keys")))" >"$work/out" 2>"$work/err" &
