@@ -1,6 +1,5 @@
-// qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. The receiver over
-// the Windows HID stack and the hand-over to the running application are not wired yet, so
-// the device commands work with --simulate.
+// qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. The hand-over to
+// the running application is not wired yet.
 
 #include <iostream>
 #include <string>
@@ -9,6 +8,8 @@
 #include "ctl/tool.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_hid_controller.h"
+#include "platform/win32/win32_key_names.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
 
@@ -22,10 +23,13 @@ int main() {
         if (!loop->Valid()) return nullptr;
         return loop;
       },
-      .makeHid = {},
+      .makeHid = [](qv::EventLoop& loop, qv::ReceiverIds,
+                    qv::ctl::Notice) -> std::unique_ptr<qv::HidController> {
+        return qv::win32::Win32HidController::Create(loop);
+      },
       .accessRule = {},
       .pointerSettings = [] { return qv::win32::CreateWin32PointerSettings(); },
-      .layoutKeyNames = {},
+      .layoutKeyNames = [] { return qv::win32::CreateWin32KeyNames(); },
       .signals = signals,
       .handToRunningApp = {},
   };

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The installer run silently under Wine in a prefix of its own: the files where they belong,
+# the installed tool working, then the uninstaller removing all of it but the user's settings.
+# Usage: installer_test.sh WINE_RUN SETUP_EXE
+set -euo pipefail
+wine_run=$1 setup=$2
+home=$(mktemp -d)
+export WINEPREFIX="$home/wine"
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$wine_run" wineboot -i >/dev/null 2>&1
+program="$WINEPREFIX/drive_c/Program Files/qv217r-config"
+"$wine_run" "$setup" /S
+wineserver -w
+
+for item in qv217r-ctl.exe uninstall.exe config-set.ini Icon.ico IconUnplug.ico skins lang; do
+  [[ -e "$program/$item" ]] || fail "$item not installed"
+done
+[[ -n $(ls "$program/lang") ]] || fail "no language tables installed"
+"$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\qv217r-config' \
+  /v DisplayVersion /reg:64 | grep -q DisplayVersion || fail "no uninstall entry"
+tray=false
+if [[ -e "$program/qv217r-config.exe" ]]; then
+  tray=true
+  "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v qv217r-config \
+    /reg:64 | tr -d '\r' | grep -q 'qv217r-config.exe" Hide$' || fail "no start at login"
+  [[ -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QV217R Mouse Configuration.lnk" ]] ||
+    fail "no Start-menu entry"
+fi
+
+# The installed tool finds its data beside it and writes the user's settings folder.
+"$wine_run" "$program/qv217r-ctl.exe" profile reset --slot 1 >/dev/null ||
+  fail "the installed tool did not run"
+settings=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -name qv217r-config | head -n1)
+[[ -n $settings && -n $(ls "$settings") ]] || fail "no settings folder written"
+
+"$wine_run" "$program/uninstall.exe" /S
+wineserver -w
+[[ ! -e "$program" ]] || fail "program folder left: $(ls "$program")"
+if "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\qv217r-config' \
+  /reg:64 >/dev/null 2>&1; then
+  fail "uninstall entry left"
+fi
+if $tray && "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' \
+  /v qv217r-config /reg:64 >/dev/null 2>&1; then
+  fail "start at login left"
+fi
+[[ -n $(ls "$settings") ]] || fail "the settings folder was removed"
+echo "installed, ran and uninstalled; settings kept in ${settings#"$WINEPREFIX"/}"

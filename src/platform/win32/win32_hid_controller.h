@@ -1,0 +1,70 @@
+#pragma once
+// The HID controller over the Windows HID stack. The interfaces of the HID class come from
+// SetupAPI, one device per interface (Windows gives each top-level collection an interface of
+// its own); arrival and removal come from device notifications to a message-only window, so
+// nothing polls. A checked-out interface is read with overlapped I/O on a thread of its own,
+// which hands the reports to the event loop's thread in order.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/hid_controller.h"
+
+namespace qv::win32 {
+
+// Reports read but not yet taken by the loop; beyond this the oldest are dropped.
+inline constexpr std::size_t kMaxPendingHidReports = 1024;
+// How long a write may take before it is given up.
+inline constexpr unsigned long kHidWriteTimeoutMs = 1000;
+
+struct HidInterface;
+
+class Win32HidController final : public HidController {
+ public:
+  // Must be made on the event loop's thread, which then dispatches the notifications. nullptr
+  // when the notification window cannot be made.
+  [[nodiscard]] static std::unique_ptr<Win32HidController> Create(EventLoop& loop);
+  ~Win32HidController() override;
+  Win32HidController(const Win32HidController&) = delete;
+  Win32HidController& operator=(const Win32HidController&) = delete;
+
+  void SetListener(HidControllerListener* listener) override { listener_ = listener; }
+  void Enumerate(const std::function<bool(HidDevice&)>& each) override;
+  [[nodiscard]] HidDevice* CheckOutByCallback(const std::function<bool(HidDevice&)>& test) override;
+  void CheckIn(HidDevice* device) override;
+
+  // From the notification window: an interface of the HID class came or went.
+  void OnInterfaceArrived(const std::wstring& path);
+  void OnInterfaceRemoved(const std::wstring& path);
+
+ private:
+  explicit Win32HidController(EventLoop& loop);
+
+  void Add(const std::wstring& path, bool announce);
+  void Unplug(const std::shared_ptr<HidInterface>& entry);
+  void Deliver(std::uint64_t id, const std::vector<std::uint8_t>& report);
+  [[nodiscard]] bool Open(HidInterface& entry);
+  void Close(HidInterface& entry);
+  void Forget(const HidInterface& entry);
+  [[nodiscard]] std::shared_ptr<HidInterface> FindPlugged(const std::wstring& path) const;
+  [[nodiscard]] std::shared_ptr<HidInterface> FindById(std::uint64_t id) const;
+  // Posts a task that runs only while this controller still exists.
+  void PostGuarded(std::function<void()> task);
+
+  EventLoop& loop_;
+  HidControllerListener* listener_ = nullptr;
+  void* window_ = nullptr;                              // HWND, message-only
+  void* notification_ = nullptr;                        // HDEVNOTIFY
+  std::vector<std::shared_ptr<HidInterface>> entries_;  // in order of arrival
+  std::uint64_t nextId_ = 1;
+  // Devices handed to the listener stay alive while any call into it is on the stack.
+  int callDepth_ = 0;
+  std::vector<std::shared_ptr<HidInterface>> retired_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qv::win32
