@@ -376,7 +376,8 @@ TEST_F(MainWindowTest, failedRepair_isToldOnceAcrossReloads) {
   };
   const std::filesystem::path profileFolder = settings.folders.ProfileFolder();
   std::filesystem::remove_all(profileFolder);
-  std::filesystem::create_directory_symlink(settingsDir / "gone", profileFolder);
+  // A file where the folder belongs: no repair can be written.
+  std::ofstream(profileFolder) << "not a folder";
   for (int reload = 0; reload < 2; ++reload) {
     ClickMain("BUTTON_CANCEL");
     form->ConfigClick();
