@@ -1,7 +1,9 @@
 #include "platform/win32/wide_text.h"
 
-#include <shellapi.h>
+// windows.h first: the other system headers need its definitions.
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace qv::win32 {
 

@@ -1,0 +1,124 @@
+#include "platform/win32/win32_instance_channel.h"
+
+#include <windows.h>
+
+#include "platform/win32/win32_window.h"
+
+namespace qv::win32 {
+namespace {
+
+constexpr UINT kMessages[] = {static_cast<UINT>(kInstanceMessageClose),
+                              static_cast<UINT>(kInstanceMessageShow)};
+
+bool IsInstanceMessage(unsigned message) {
+  return message == kMessages[0] || message == kMessages[1];
+}
+
+}  // namespace
+
+Win32InstanceChannel::Win32InstanceChannel(InstanceIdentity identity, InstanceTags own)
+    : identity_(std::move(identity)), own_(own) {}
+
+Win32InstanceChannel::~Win32InstanceChannel() {
+  Release();
+}
+
+InstanceClaim Win32InstanceChannel::TryBecomePrimary() {
+  // Local\: one copy per user session, as the semaphore's plain name is on a desktop.
+  const std::wstring name = L"Local\\" + identity_.semaphore;
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());
+  if (semaphore == nullptr) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? InstanceClaim::OtherRunning
+                                                 : InstanceClaim::Unavailable;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(semaphore);
+    return InstanceClaim::OtherRunning;
+  }
+  semaphore_ = semaphore;
+  return InstanceClaim::Primary;
+}
+
+void Win32InstanceChannel::AllowMessages(bool allow) {
+  // Looked up at run time: the call exists from Windows 7 on.
+  using FilterEx = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto filter = reinterpret_cast<FilterEx>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+  if (filter == nullptr || window_ == nullptr) return;
+  for (UINT message : kMessages) {
+    filter(static_cast<HWND>(window_->Handle()), message, allow ? MSGFLT_ALLOW : MSGFLT_RESET,
+           nullptr);
+  }
+}
+
+bool Win32InstanceChannel::Listen() {
+  if (window_ == nullptr) return false;
+  window_->SetMessageHook([this](const WindowMessage& m, std::intptr_t& result) {
+    if (!IsInstanceMessage(m.message)) return false;
+    const InstanceTags tags{.tag16 = static_cast<std::uint16_t>(m.wParam),
+                            .tag32 = static_cast<std::uint32_t>(m.lParam)};
+    // Others pass on to the default handling untouched.
+    if (m.wParam > 0xFFFF || tags != own_ || !handler_) return false;
+    auto handler = handler_;
+    handler(InstanceMessage{.number = static_cast<int>(m.message), .tags = tags, .argument = 0});
+    result = 0;
+    return true;
+  });
+  AllowMessages(true);
+  listening_ = true;
+  return true;
+}
+
+void Win32InstanceChannel::SetMessageHandler(std::function<void(const InstanceMessage&)> handler) {
+  handler_ = std::move(handler);
+}
+
+void Win32InstanceChannel::SetRequestHandler(
+    std::function<InstanceReply(const InstanceMessage&)> handler) {
+  requests_ = std::move(handler);
+}
+
+bool Win32InstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t tag32) {
+  HWND target = FindWindowW(identity_.windowClass.c_str(), identity_.caption.c_str());
+  if (target == nullptr) return false;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(target, &pid);
+  if (!PostMessageW(target, static_cast<UINT>(number), tag16, static_cast<LPARAM>(tag32))) {
+    return false;
+  }
+  primaryPid_ = pid;
+  return true;
+}
+
+bool Win32InstanceChannel::WaitForPrimaryExit(int timeoutMs) {
+  if (primaryPid_ == 0) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, primaryPid_);
+  if (process == nullptr) return true;  // already gone
+  const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs));
+  CloseHandle(process);
+  return waited == WAIT_OBJECT_0;
+}
+
+bool Win32InstanceChannel::TerminatePrimary() {
+  if (primaryPid_ == 0) return false;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, primaryPid_);
+  if (process == nullptr) return false;
+  const bool ended = TerminateProcess(process, 1) != FALSE;
+  CloseHandle(process);
+  return ended;
+}
+
+void Win32InstanceChannel::Release() {
+  if (listening_) {
+    AllowMessages(false);
+    if (window_ != nullptr) window_->SetMessageHook({});
+    listening_ = false;
+  }
+  if (semaphore_ != nullptr) {
+    CloseHandle(static_cast<HANDLE>(semaphore_));
+    semaphore_ = nullptr;
+  }
+}
+
+}  // namespace qv::win32
