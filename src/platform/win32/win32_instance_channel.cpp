@@ -24,6 +24,8 @@ Win32InstanceChannel::~Win32InstanceChannel() {
 }
 
 InstanceClaim Win32InstanceChannel::TryBecomePrimary() {
+  // Asked again by the same copy (start-up checks twice): it still holds the instance.
+  if (semaphore_ != nullptr) return InstanceClaim::Primary;
   // Local\: one copy per user session, as the semaphore's plain name is on a desktop.
   const std::wstring name = L"Local\\" + identity_.semaphore;
   HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows tray application as a user meets it, under Wine on a private X display with a
+# window manager and a tray host: it opens its window on the simulated receiver, Profile3 and
+# APPLY make slot 3 the active one, and the Linux tool reads the settings folder it wrote.
+# Usage: app_story.sh WINE_RUN QV217R_CONFIG_EXE SKIN_FOLDER LINUX_CTL [SCREENSHOT]
+set -euo pipefail
+
+wine_run=$1 app=$2 skins=$3 linux_ctl=$4 shot=${5:-}
+source "$(dirname "$0")/../e2e/tray_desktop.sh"
+need_tools Xvfb openbox trayer xdotool import
+
+work=$(mktemp -d)
+pids=()
+story_cleanup() {
+  # Wine's server and its helpers outlive the program: end them with the prefix.
+  [[ -n ${WINEPREFIX:-} ]] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  tray_desktop_cleanup
+}
+trap story_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  cat "$work"/*.log "$config/config.ini" 2>/dev/null | tail -20
+  exit 1
+}
+
+start_tray_desktop 150 190 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+export WINEPREFIX=$work/wine
+"$wine_run" wineboot -i >"$work/wineboot.log" 2>&1 || fail "no Wine prefix"
+config=$work/config
+
+# The centre of a control of the main skin, relative to its window.
+centre() {
+  awk -F'[=,]' -v name="$1" '$2 == name { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' \
+    "$skins/skin_config.ini"
+}
+main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | head -1; }
+window_shown() { [[ -n $(main_window) ]]; }
+click_control() {
+  local wid xy
+  wid=$(main_window)
+  xy=$(centre "$1")
+  [[ -n $wid && -n $xy ]] || fail "no window or no control $1"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $xy
+  sleep 0.2
+  # The skin reads the button's state when it handles the press: hold it as a hand would.
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+echo "start: wine qv217r-config.exe --simulate"
+"$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/app.log" 2>&1 &
+pids+=($!)
+wait_for 300 window_shown || fail "the window did not open on the receiver's arrival"
+echo "ok: window opened on the simulated receiver"
+
+click_control Profile3
+click_control BUTTON_APPLY
+wait_for 150 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "CurrentProfile is not 2"
+echo "ok: Profile3 and APPLY made slot 3 active (CurrentProfile=2)"
+[[ -n $shot ]] && import -window "$(main_window)" "$shot"
+
+shown=$(QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile show --slot 3 --json) ||
+  fail "the Linux tool cannot read slot 3: $shown"
+grep -q '"name": "Default3"' <<<"$shown" || fail "slot 3 as the Linux tool reads it: $shown"
+echo "ok: the Linux tool reads slot 3 from the folder the Windows program wrote"
