@@ -70,3 +70,26 @@ shown=$(QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile 
   fail "the Linux tool cannot read slot 3: $shown"
 grep -q '"name": "Default3"' <<<"$shown" || fail "slot 3 as the Linux tool reads it: $shown"
 echo "ok: the Linux tool reads slot 3 from the folder the Windows program wrote"
+
+# CANCEL hides the window to the tray; the window takes no clicks until the profile has gone
+# to the mouse (a few seconds).
+window_hidden() { [[ -z $(main_window) ]]; }
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
+window_hidden || fail "CANCEL did not hide the window"
+echo "ok: CANCEL hides the window to the tray"
+
+# A second start hands over: it ends, and the first copy opens its window.
+timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/second.log" 2>&1 ||
+  fail "the second start did not end"
+wait_for 100 window_shown || fail "the first copy did not open its window for the second start"
+echo "ok: a second start ends and the running copy opens its window"
+
+# Destroy ends the running copy.
+first_pid=$(xdotool getwindowpid "$(main_window)")
+timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.log" 2>&1 ||
+  fail "Destroy did not end"
+wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
+echo "ok: Destroy ends the running copy"
