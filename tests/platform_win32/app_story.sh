@@ -54,11 +54,24 @@ click_control() {
   sleep 0.3
 }
 
+# Wine's explorer docks the program's icon in the tray host: its window inside trayer's panel.
+tray_icon() {
+  xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { inside = 1; next }
+    inside && !found && /\("explorer.exe" "explorer.exe"\)/ && !/ 1x1\+/ { print $1; found = 1 }'
+}
+# The visible windows of the program that are not its main window: its menus.
+menu_shown() {
+  xwininfo -root -tree | awk '/\("qv217r-config.exe" "qv217r-config.exe"\)/ && !/ 1x1\+/ &&
+    !/ZP402 wireless mouse Semaphore/ { found = 1 } END { exit !found }'
+}
+
 echo "start: wine qv217r-config.exe --simulate"
 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/app.log" 2>&1 &
 pids+=($!)
 wait_for 300 window_shown || fail "the window did not open on the receiver's arrival"
 echo "ok: window opened on the simulated receiver"
+wait_for 100 tray_icon || fail "no tray icon in the tray host"
+echo "ok: the tray icon is docked in the tray host"
 
 click_control Profile3
 click_control BUTTON_APPLY
@@ -80,6 +93,26 @@ for _ in 1 2 3 4 5 6; do
 done
 window_hidden || fail "CANCEL did not hide the window"
 echo "ok: CANCEL hides the window to the tray"
+
+icon=$(tray_icon)
+[[ -n $icon ]] || fail "the tray icon went away"
+xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1 ||
+  fail "no double click on the tray icon $icon: $(xwininfo -root -tree | grep -A4 '"panel"')"
+wait_for 100 window_shown || fail "a double click on the tray icon did not open the window"
+echo "ok: a double click on the tray icon opens the window"
+
+xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
+sleep 0.2
+xdotool mousedown 3
+sleep 0.1
+xdotool mouseup 3
+wait_for 50 menu_shown || fail "the tray icon's context menu did not open"
+xdotool key Escape
+echo "ok: the tray icon's context menu opens"
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
 
 # A second start hands over: it ends, and the first copy opens its window.
 timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/second.log" 2>&1 ||

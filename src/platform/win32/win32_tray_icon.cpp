@@ -26,7 +26,10 @@ LRESULT CALLBACK TrayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                           reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
   }
   auto* tray = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (tray == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // Only the icon's own messages and the shell's registered broadcast go to the object: the
+  // creation messages come before it knows its window.
+  const bool ours = message == kTrayCallback || message >= 0xC000;
+  if (tray == nullptr || !ours) return DefWindowProcW(hwnd, message, wParam, lParam);
   return tray->OnMessage(message, wParam, lParam);
 }
 
