@@ -1,16 +1,25 @@
 // qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. The receiver over
-// the Windows HID stack and the hand-over to the running application are not wired yet, so
-// the device commands work with --simulate.
+// the Windows HID stack is not wired yet, so the device commands work with --simulate; an
+// apply goes to the running application of this user and session when there is one.
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "ctl/tool.h"
+#include "shell/startup.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
+
+namespace {
+
+// Writing a profile to the mouse takes a few seconds; the application answers after it.
+constexpr int kHandOverTimeoutMs = 60000;
+
+}  // namespace
 
 int main() {
   qv::win32::Win32ProcessSignals signals;
@@ -27,7 +36,10 @@ int main() {
       .pointerSettings = [] { return qv::win32::CreateWin32PointerSettings(); },
       .layoutKeyNames = {},
       .signals = signals,
-      .handToRunningApp = {},
+      .handToRunningApp =
+          [](const qv::InstanceMessage& request) {
+            return qv::win32::HandToRunningApp(qv::kInstanceName, request, kHandOverTimeoutMs);
+          },
   };
   // The arguments as UTF-16 from Windows, so that any file name reaches the commands whole.
   const std::vector<std::string> args = qv::win32::CommandLineArguments();

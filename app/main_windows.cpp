@@ -44,11 +44,12 @@ constexpr wchar_t kDialogWindowClass[] = L"QvSkinWindow";
 int Run(const AppOptions& options) {
   win32::Win32EventLoop loop;
   win32::Win32MessageBox messageBox;
-  win32::Win32InstanceChannel instance(
-      {.semaphore = win32::WideFromUtf8(kInstanceCaption),
-       .windowClass = kMainWindowClass,
-       .caption = win32::WideFromUtf8(kInstanceCaption)},
-      kInstanceTags);
+  win32::Win32InstanceChannel instance(loop,
+                                       {.semaphore = win32::WideFromUtf8(kInstanceCaption),
+                                        .windowClass = kMainWindowClass,
+                                        .caption = win32::WideFromUtf8(kInstanceCaption),
+                                        .pipe = kInstanceName},
+                                       kInstanceTags);
   const StartupOptions startup = ReadCommandLine(options.rest);
   const auto diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
   AppSettings start;

@@ -2,10 +2,10 @@
 # The Windows tray application as a user meets it, under Wine on a private X display with a
 # window manager and a tray host: it opens its window on the simulated receiver, Profile3 and
 # APPLY make slot 3 the active one, and the Linux tool reads the settings folder it wrote.
-# Usage: app_story.sh WINE_RUN QV217R_CONFIG_EXE SKIN_FOLDER LINUX_CTL [SCREENSHOT]
+# Usage: app_story.sh WINE_RUN QV217R_CONFIG_EXE QV217R_CTL_EXE SKIN_FOLDER LINUX_CTL [SCREENSHOT]
 set -euo pipefail
 
-wine_run=$1 app=$2 skins=$3 linux_ctl=$4 shot=${5:-}
+wine_run=$1 app=$2 win_ctl=$3 skins=$4 linux_ctl=$5 shot=${6:-}
 source "$(dirname "$0")/../e2e/tray_desktop.sh"
 need_tools Xvfb openbox trayer xdotool import
 
@@ -56,8 +56,11 @@ click_control() {
 
 # Wine's explorer docks the program's icon in the tray host: its window inside trayer's panel.
 tray_icon() {
-  xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { inside = 1; next }
-    inside && !found && /\("explorer.exe" "explorer.exe"\)/ && !/ 1x1\+/ { print $1; found = 1 }'
+  xwininfo -root -tree | awk '
+    { indent = match($0, /[^ ]/) }
+    /"panel": \("panel" "trayer"\)/ { panel = indent; next }
+    panel && indent <= panel { panel = 0 }
+    panel && !found && /\("explorer.exe" "explorer.exe"\)/ && !/ 1x1\+/ { print $1; found = 1 }'
 }
 # The visible windows of the program that are not its main window: its menus.
 menu_shown() {
@@ -77,7 +80,6 @@ click_control Profile3
 click_control BUTTON_APPLY
 wait_for 150 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "CurrentProfile is not 2"
 echo "ok: Profile3 and APPLY made slot 3 active (CurrentProfile=2)"
-[[ -n $shot ]] && import -window "$(main_window)" "$shot"
 
 shown=$(QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile show --slot 3 --json) ||
   fail "the Linux tool cannot read slot 3: $shown"
@@ -96,9 +98,13 @@ echo "ok: CANCEL hides the window to the tray"
 
 icon=$(tray_icon)
 [[ -n $icon ]] || fail "the tray icon went away"
-xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1 ||
-  fail "no double click on the tray icon $icon: $(xwininfo -root -tree | grep -A4 '"panel"')"
-wait_for 100 window_shown || fail "a double click on the tray icon did not open the window"
+# The tray takes no clicks while the profile is still going to the mouse: try a few times.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1 ||
+    fail "no double click on the tray icon $icon"
+  wait_for 20 window_shown && break
+done
+window_shown || fail "a double click on the tray icon did not open the window"
 echo "ok: a double click on the tray icon opens the window"
 
 xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
@@ -119,6 +125,16 @@ timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/second
   fail "the second start did not end"
 wait_for 100 window_shown || fail "the first copy did not open its window for the second start"
 echo "ok: a second start ends and the running copy opens its window"
+
+# The Windows tool hands an apply to the running copy, which writes the profile and answers.
+timeout 120 "$wine_run" "$win_ctl" --config-dir "Z:$config" apply --slot 4 >"$work/apply.log" 2>&1 ||
+  fail "the tool's apply through the running copy: $(cat "$work/apply.log")"
+grep -q '^CurrentProfile=3' "$config/config.ini" || fail "CurrentProfile is not 3 after the tool's apply"
+echo "ok: qv217r-ctl.exe apply --slot 4 goes through the running copy"
+
+# Taken last: after ImageMagick's grab of the window, Wine no longer reports the tray icon's
+# double click.
+if [[ -n $shot ]]; then import -window "$(main_window)" "$shot"; fi
 
 # Destroy ends the running copy.
 first_pid=$(xdotool getwindowpid "$(main_window)")

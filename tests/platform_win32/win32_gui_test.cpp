@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_instance_channel.h"
+#include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_window.h"
@@ -337,14 +341,15 @@ InstanceIdentity TestIdentity() {
   const std::wstring unique = std::to_wstring(GetCurrentProcessId());
   return {.semaphore = L"qv217r test semaphore " + unique,
           .windowClass = L"QvTestInstance",
-          .caption = L"qv217r test instance " + unique};
+          .caption = L"qv217r test instance " + unique,
+          .pipe = "qv217r-test-" + std::to_string(GetCurrentProcessId())};
 }
 
 TEST(Win32Instance, SemaphoreClaimsAndMessagesWithBothTagsArrive) {
   constexpr InstanceTags kTags{.tag16 = 0x1234, .tag32 = 0x89ABCDEF};
   Win32EventLoop loop;
-  Win32InstanceChannel first(TestIdentity(), kTags);
-  Win32InstanceChannel second(TestIdentity(), kTags);
+  Win32InstanceChannel first(loop, TestIdentity(), kTags);
+  Win32InstanceChannel second(loop, TestIdentity(), kTags);
   ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
   EXPECT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
   EXPECT_EQ(second.TryBecomePrimary(), InstanceClaim::OtherRunning);
@@ -364,8 +369,58 @@ TEST(Win32Instance, SemaphoreClaimsAndMessagesWithBothTagsArrive) {
   EXPECT_EQ(received, (std::vector<int>{kInstanceMessageShow, kInstanceMessageClose}));
 
   first.Release();
-  Win32InstanceChannel third(TestIdentity(), kTags);
+  Win32InstanceChannel third(loop, TestIdentity(), kTags);
   EXPECT_EQ(third.TryBecomePrimary(), InstanceClaim::Primary);
+}
+
+// The tool's request, handed over from another thread while the loop runs.
+std::optional<InstanceReply> Request(Win32EventLoop& loop, const InstanceMessage& request) {
+  std::optional<InstanceReply> reply;
+  std::atomic<bool> done{false};
+  std::thread tool([&] {
+    reply = HandToRunningApp(TestIdentity().pipe, request, 5000);
+    done = true;
+  });
+  auto poll = loop.CreateTimer();
+  poll->SetHandler([] {});
+  poll->SetInterval(10);
+  poll->Start();
+  (void)loop.WaitUntil([&] { return done.load(); });
+  tool.join();
+  return reply;
+}
+
+TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
+  constexpr InstanceTags kTags{.tag16 = 0x1234, .tag32 = 0x89ABCDEF};
+  Win32EventLoop loop;
+  const InstanceMessage apply{.number = kInstanceRequestApply, .tags = kTags, .argument = 3};
+  // Nobody listens: the tool works alone.
+  EXPECT_FALSE(Request(loop, apply).has_value());
+
+  Win32InstanceChannel primary(loop, TestIdentity(), kTags);
+  ASSERT_EQ(primary.TryBecomePrimary(), InstanceClaim::Primary);
+  Win32FormWindow window(loop, TestIdentity().windowClass);
+  primary.AttachWindow(window);
+  const DWORD loopThread = GetCurrentThreadId();
+  bool onLoop = false;
+  primary.SetRequestHandler([&](const InstanceMessage& m) {
+    onLoop = GetCurrentThreadId() == loopThread;
+    return InstanceReply{.status = 0, .text = "slot " + std::to_string(m.argument)};
+  });
+  ASSERT_TRUE(primary.Listen());
+  const auto answered = Request(loop, apply);
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(answered->status, 0);
+  EXPECT_EQ(answered->text, "slot 3");
+  EXPECT_TRUE(onLoop);
+  // Other tags: refused without asking the handler; a second request is served as well.
+  onLoop = false;
+  const auto refused = Request(loop, {.number = kInstanceRequestApply, .tags = {}, .argument = 1});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_NE(refused->status, 0);
+  EXPECT_FALSE(onLoop);
+  primary.Release();
+  EXPECT_FALSE(Request(loop, apply).has_value());
 }
 
 TEST(Win32Shell, OnlyWebAddressesAreOpened) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_window.h"
 
 namespace qv::win32 {
@@ -14,10 +15,33 @@ bool IsInstanceMessage(unsigned message) {
   return message == kMessages[0] || message == kMessages[1];
 }
 
+constexpr int kRequestReadMs = 5000;
+
+HANDLE NewPipeInstance(const std::wstring& name) {
+  // The first instance only: a pipe of this name that someone else made is never shared.
+  return CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
+      0, nullptr);
+}
+
+// The loop's answer to one request, shared with the pipe's thread.
+struct PendingAnswer {
+  PendingAnswer() : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~PendingAnswer() {
+    if (done != nullptr) CloseHandle(done);
+  }
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  InstanceReply reply{.status = 1, .text = "qv217r-config refused the request"};
+  HANDLE done;
+};
+
 }  // namespace
 
-Win32InstanceChannel::Win32InstanceChannel(InstanceIdentity identity, InstanceTags own)
-    : identity_(std::move(identity)), own_(own) {}
+Win32InstanceChannel::Win32InstanceChannel(EventLoop& loop, InstanceIdentity identity,
+                                           InstanceTags own)
+    : loop_(loop), identity_(std::move(identity)), own_(own) {}
 
 Win32InstanceChannel::~Win32InstanceChannel() {
   Release();
@@ -69,7 +93,67 @@ bool Win32InstanceChannel::Listen() {
   });
   AllowMessages(true);
   listening_ = true;
+  if (!identity_.pipe.empty() && stopEvent_ == nullptr) {
+    // Made here, so a tool started right after finds it.
+    HANDLE pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
+    stopEvent_ = pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+    if (stopEvent_ != nullptr) {
+      server_ = std::thread([this, pipe] { ServePipe(pipe); });
+    } else if (pipe != INVALID_HANDLE_VALUE) {
+      CloseHandle(pipe);
+    }
+  }
   return true;
+}
+
+void Win32InstanceChannel::ServePipe(void* first) {
+  const std::wstring name = InstancePipeName(identity_.pipe);
+  HANDLE stop = static_cast<HANDLE>(stopEvent_);
+  HANDLE pipe = static_cast<HANDLE>(first);
+  for (;; pipe = NewPipeInstance(name)) {
+    if (pipe == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool connected = ConnectNamedPipe(pipe, &overlapped) != FALSE ||
+                     GetLastError() == ERROR_PIPE_CONNECTED;
+    bool stopping = false;
+    if (!connected && GetLastError() == ERROR_IO_PENDING) {
+      const HANDLE waits[] = {overlapped.hEvent, stop};
+      const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      stopping = woke != WAIT_OBJECT_0;
+      if (stopping) CancelIo(pipe);
+      DWORD unused = 0;
+      connected = GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
+    }
+    CloseHandle(overlapped.hEvent);
+    if (connected) Answer(pipe);
+    DisconnectNamedPipe(pipe);
+    CloseHandle(pipe);
+    if (stopping || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;
+  }
+}
+
+void Win32InstanceChannel::Answer(void* pipe) {
+  // Another user's program gets no answer, not even a refusal.
+  if (!PipePeerIsSameUser(pipe, false)) return;
+  std::array<std::uint8_t, kPipeRequestSize> wire{};
+  if (!PipeTransfer(pipe, wire.data(), static_cast<DWORD>(wire.size()), false, kRequestReadMs)) {
+    return;
+  }
+  const InstanceMessage request = DecodePipeRequest(wire);
+  auto pending = std::make_shared<PendingAnswer>();
+  if (pending->done == nullptr) return;
+  if (request.tags == own_) {
+    loop_.Post([this, pending, request, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock() && requests_) pending->reply = requests_(request);
+      SetEvent(pending->done);
+    });
+    const HANDLE waits[] = {pending->done, static_cast<HANDLE>(stopEvent_)};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+  }
+  std::vector<std::uint8_t> reply = EncodePipeReply(pending->reply);
+  (void)PipeTransfer(pipe, reply.data(), static_cast<DWORD>(reply.size()), true, kRequestReadMs);
+  FlushFileBuffers(static_cast<HANDLE>(pipe));
 }
 
 void Win32InstanceChannel::SetMessageHandler(std::function<void(const InstanceMessage&)> handler) {
@@ -112,6 +196,13 @@ bool Win32InstanceChannel::TerminatePrimary() {
 }
 
 void Win32InstanceChannel::Release() {
+  alive_.reset();
+  if (stopEvent_ != nullptr) {
+    SetEvent(static_cast<HANDLE>(stopEvent_));
+    if (server_.joinable()) server_.join();
+    CloseHandle(static_cast<HANDLE>(stopEvent_));
+    stopEvent_ = nullptr;
+  }
   if (listening_) {
     AllowMessages(false);
     if (window_ != nullptr) window_->SetMessageHook({});

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/event_loop.h"
 #include "platform/instance_channel.h"
 
 namespace qv::win32 {
@@ -19,11 +22,13 @@ struct InstanceIdentity {
   std::wstring semaphore;    // without the Local\ prefix
   std::wstring windowClass;  // of the main window
   std::wstring caption;      // of the main window once it runs
+  std::string pipe;          // names the command-line tool's pipe (InstancePipeName)
 };
 
 class Win32InstanceChannel final : public InstanceChannel {
  public:
-  Win32InstanceChannel(InstanceIdentity identity, InstanceTags own);
+  // Requests from the command-line tool are answered on `loop`'s thread.
+  Win32InstanceChannel(EventLoop& loop, InstanceIdentity identity, InstanceTags own);
   ~Win32InstanceChannel() override;
   Win32InstanceChannel(const Win32InstanceChannel&) = delete;
   Win32InstanceChannel& operator=(const Win32InstanceChannel&) = delete;
@@ -42,7 +47,11 @@ class Win32InstanceChannel final : public InstanceChannel {
 
  private:
   void AllowMessages(bool allow);
+  // The pipe's server, on a thread of its own: one client at a time.
+  void ServePipe(void* first /* HANDLE of the pipe's first instance */);
+  void Answer(void* pipe);
 
+  EventLoop& loop_;
   InstanceIdentity identity_;
   InstanceTags own_;
   Win32FormWindow* window_ = nullptr;
@@ -51,6 +60,10 @@ class Win32InstanceChannel final : public InstanceChannel {
   unsigned long primaryPid_ = 0;
   std::function<void(const InstanceMessage&)> handler_;
   std::function<InstanceReply(const InstanceMessage&)> requests_;
+  // Gone once released: a request still queued on the loop then finds nobody to answer it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void* stopEvent_ = nullptr;  // HANDLE
+  std::thread server_;
 };
 
 }  // namespace qv::win32
