@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ctl/tool.h"
-#include "shell/startup.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
+#include "shell/startup.h"
 
 namespace {
 

@@ -82,7 +82,7 @@ int Run(const AppOptions& options) {
   const auto pointer = win32::CreateWin32PointerSettings();
 
   const MainWindowPorts ports{
-      loop,  window, tray,   trayMenu, languageMenu, buttonMenu,           fileDialogs,
+      loop,  window, tray,   trayMenu, languageMenu, buttonMenu, fileDialogs,
       fonts, shell,  cursor, text,     messageBox,   instance,   receiver.Controller()};
   MainWindowOptions formOptions;
   formOptions.startup = startup;

@@ -30,7 +30,9 @@ namespace {
 // A 24-bit picture of one colour, in the layout the skins keep.
 struct Picture {
   Picture(int width, int height, std::uint32_t bgr)
-      : width(width), height(height), stride((width * 3 + 3) & ~3),
+      : width(width),
+        height(height),
+        stride((width * 3 + 3) & ~3),
         bits(static_cast<std::size_t>(stride) * height) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) Set(x, y, bgr);
@@ -162,7 +164,8 @@ TEST(Win32Text, BoldColourAndClippingToTheBoxAndThePicture) {
   EXPECT_LE(ink.right, 30);
   // An ellipsis keeps a long line inside its box's width.
   Picture cut(200, 60, kWhite);
-  text.Draw(cut.View(), {10, 10, 60, 50}, u"MMMMMMMMMMMM", Font(), kTextSingleLine | kTextEndEllipsis);
+  text.Draw(cut.View(), {10, 10, 60, 50}, u"MMMMMMMMMMMM", Font(),
+            kTextSingleLine | kTextEndEllipsis);
   EXPECT_LE(Ink(cut).right, 60);
 }
 
@@ -190,8 +193,9 @@ Picture Pattern(int width, int height, int seed) {
   Picture picture(width, height, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      picture.Set(x, y, static_cast<std::uint32_t>(((x * 4 + seed) & 0xFF) << 16 |
-                                                   ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF)));
+      picture.Set(x, y,
+                  static_cast<std::uint32_t>(((x * 4 + seed) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 |
+                                             ((x ^ y) & 0xFF)));
     }
   }
   return picture;
@@ -209,8 +213,7 @@ void Pump(EventLoop& loop, int ms) {
 }
 
 struct ShownWindow {
-  explicit ShownWindow(Win32EventLoop& loop, PixelSize size)
-      : window(loop, L"QvTestWindow") {
+  explicit ShownWindow(Win32EventLoop& loop, PixelSize size) : window(loop, L"QvTestWindow") {
     window.SetBounds({200, 200, 200 + size.width, 200 + size.height});
     view = window.CreateImageView();
   }
@@ -440,8 +443,7 @@ TEST(Win32Shell, OnlyWebAddressesAreOpened) {
 TEST(Win32FileDialogs, FilterBecomesTheDoubleNullListWithProgramsInTheFirstPair) {
   FileDialogOptions options;
   options.filter = "Gaming Mouse Profile|*.pro|All|*.*";
-  EXPECT_EQ(DialogFilter(options),
-            std::wstring(L"Gaming Mouse Profile\0*.pro\0All\0*.*\0\0", 36));
+  EXPECT_EQ(DialogFilter(options), std::wstring(L"Gaming Mouse Profile\0*.pro\0All\0*.*\0\0", 36));
   options.executablesInFirstFilter = true;
   options.filter = "Programs|*.lnk";
   EXPECT_EQ(DialogFilter(options),

@@ -18,7 +18,8 @@ int CALLBACK FoundFace(const LOGFONTW* /*font*/, const TEXTMETRICW* /*metric*/, 
 }  // namespace
 
 Win32Fonts::~Win32Fonts() {
-  for (const auto& [handle, path] : added_) RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr);
+  for (const auto& [handle, path] : added_)
+    RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr);
 }
 
 bool Win32Fonts::FaceInstalled(const std::string& face) const {

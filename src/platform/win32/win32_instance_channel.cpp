@@ -96,7 +96,8 @@ bool Win32InstanceChannel::Listen() {
   if (!identity_.pipe.empty() && stopEvent_ == nullptr) {
     // Made here, so a tool started right after finds it.
     HANDLE pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
-    stopEvent_ = pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+    stopEvent_ =
+        pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
     if (stopEvent_ != nullptr) {
       server_ = std::thread([this, pipe] { ServePipe(pipe); });
     } else if (pipe != INVALID_HANDLE_VALUE) {
@@ -114,8 +115,8 @@ void Win32InstanceChannel::ServePipe(void* first) {
     if (pipe == INVALID_HANDLE_VALUE) return;
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    bool connected = ConnectNamedPipe(pipe, &overlapped) != FALSE ||
-                     GetLastError() == ERROR_PIPE_CONNECTED;
+    bool connected =
+        ConnectNamedPipe(pipe, &overlapped) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
     bool stopping = false;
     if (!connected && GetLastError() == ERROR_IO_PENDING) {
       const HANDLE waits[] = {overlapped.hEvent, stop};

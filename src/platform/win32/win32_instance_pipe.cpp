@@ -56,7 +56,8 @@ bool PipeTransfer(void* handle, void* data, unsigned long size, bool write, int 
   const BOOL started = write ? WriteFile(pipe, data, size, nullptr, &overlapped)
                              : ReadFile(pipe, data, size, nullptr, &overlapped);
   bool ok = started != FALSE || GetLastError() == ERROR_IO_PENDING;
-  if (ok && WaitForSingleObject(overlapped.hEvent, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+  if (ok &&
+      WaitForSingleObject(overlapped.hEvent, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
     CancelIo(pipe);
     ok = false;
   }

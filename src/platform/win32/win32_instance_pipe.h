@@ -21,15 +21,17 @@ inline constexpr std::size_t kPipeMaxReplyText = 1000;
 // \\.\pipe\<name>-<session>-<user SID>: pipe names are machine-wide.
 [[nodiscard]] std::wstring InstancePipeName(const std::string& name);
 
-[[nodiscard]] std::array<std::uint8_t, kPipeRequestSize> EncodePipeRequest(const InstanceMessage& m);
-[[nodiscard]] InstanceMessage DecodePipeRequest(const std::array<std::uint8_t, kPipeRequestSize>& wire);
+[[nodiscard]] std::array<std::uint8_t, kPipeRequestSize> EncodePipeRequest(
+    const InstanceMessage& m);
+[[nodiscard]] InstanceMessage DecodePipeRequest(
+    const std::array<std::uint8_t, kPipeRequestSize>& wire);
 // Text beyond kPipeMaxReplyText is cut.
 [[nodiscard]] std::vector<std::uint8_t> EncodePipeReply(const InstanceReply& reply);
 
 // Waits for an overlapped transfer of exactly `size` bytes on a pipe opened for overlapped
 // I/O, up to `timeoutMs`.
-[[nodiscard]] bool PipeTransfer(void* pipe /* HANDLE */, void* data, unsigned long size,
-                                bool write, int timeoutMs);
+[[nodiscard]] bool PipeTransfer(void* pipe /* HANDLE */, void* data, unsigned long size, bool write,
+                                int timeoutMs);
 
 // Whether the process at the other end of the pipe runs as this process's user.
 [[nodiscard]] bool PipePeerIsSameUser(void* pipe /* HANDLE */, bool peerIsServer);
@@ -38,7 +40,7 @@ inline constexpr std::size_t kPipeMaxReplyText = 1000;
 // session listens (the tool then works alone). An application that took the request but did
 // not answer in time gives a failure, not none: it may have acted on it.
 [[nodiscard]] std::optional<InstanceReply> HandToRunningApp(const std::string& name,
-                                                           const InstanceMessage& request,
-                                                           int timeoutMs);
+                                                            const InstanceMessage& request,
+                                                            int timeoutMs);
 
 }  // namespace qv::win32

@@ -22,13 +22,12 @@ bool IsCommandCharacter(wchar_t ch) {
 
 Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) {
   HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
-                              static_cast<HWND>(owner.Handle()), nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+                              static_cast<HWND>(owner.Handle()), nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
   hwnd_ = hwnd;
   if (hwnd == nullptr) return;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  baseProc_ =
-      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+  baseProc_ = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
 }
 
 Win32NativeEdit::~Win32NativeEdit() {
@@ -129,8 +128,8 @@ void Win32NativeEdit::SetText(const std::string& text) {
 std::string Win32NativeEdit::Text() const {
   HWND hwnd = static_cast<HWND>(hwnd_);
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(),
-                                                      static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return Utf8FromWide(text);
 }
 
@@ -152,10 +151,10 @@ void Win32NativeEdit::SetCentered(bool centered) {
 
 void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
   // The same scale as the skin's text: points at 96 dots per inch.
-  HFONT font = CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           WideFromUtf8(face).c_str());
+  HFONT font =
+      CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(face).c_str());
   if (font == nullptr) return;
   SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));

@@ -12,9 +12,9 @@ constexpr int kTextMargin = 8;
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
   }
   auto* menu = reinterpret_cast<Win32PopupMenu*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (menu != nullptr && (message == WM_MEASUREITEM || message == WM_DRAWITEM)) {
@@ -169,7 +169,7 @@ std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t /*wPara
   const bool grayed = (draw->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
   FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   SetBkMode(draw->hDC, TRANSPARENT);
-  SetTextColor(draw->hDC, GetSysColor(grayed      ? COLOR_GRAYTEXT
+  SetTextColor(draw->hDC, GetSysColor(grayed     ? COLOR_GRAYTEXT
                                       : selected ? COLOR_HIGHLIGHTTEXT
                                                  : COLOR_MENUTEXT));
   HFONT font = MenuFont(static_cast<int>(draw->itemData) == default_);

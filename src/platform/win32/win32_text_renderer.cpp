@@ -30,8 +30,7 @@ HFONT MakeFont(const TextFont& font) {
 // A memory DC with the font selected; undone when it goes.
 class FontDc {
  public:
-  explicit FontDc(const TextFont& font)
-      : dc_(CreateCompatibleDC(nullptr)), font_(MakeFont(font)) {
+  explicit FontDc(const TextFont& font) : dc_(CreateCompatibleDC(nullptr)), font_(MakeFont(font)) {
     if (dc_ != nullptr && font_ != nullptr) old_ = SelectObject(dc_, font_);
   }
   ~FontDc() {
@@ -128,7 +127,8 @@ PixelSize Win32TextRenderer::Measure(const PixelRect& rect, std::u16string_view 
   if (dc.Dc() == nullptr) return {};
   RECT layout{rect.left, rect.top, rect.right, rect.bottom};
   std::wstring wide = Wide(text);
-  const unsigned flags = (DrawTextFlags(format) & ~static_cast<unsigned>(DT_END_ELLIPSIS)) | DT_CALCRECT;
+  const unsigned flags =
+      (DrawTextFlags(format) & ~static_cast<unsigned>(DT_END_ELLIPSIS)) | DT_CALCRECT;
   DrawTextW(dc.Dc(), wide.data(), static_cast<int>(wide.size()), &layout, flags);
   return {.width = layout.right - layout.left, .height = layout.bottom - layout.top};
 }

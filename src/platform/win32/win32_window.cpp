@@ -22,8 +22,8 @@ HINSTANCE Module() {
 class Win32ImageView final : public ImageView {
  public:
   explicit Win32ImageView(HWND owner) {
-    hwnd_ = CreateWindowExW(0, kImageViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-                            0, 0, 0, owner, nullptr, Module(), this);
+    hwnd_ = CreateWindowExW(0, kImageViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                            0, 0, owner, nullptr, Module(), this);
   }
   ~Win32ImageView() override {
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -117,7 +117,8 @@ class Win32ImageView final : public ImageView {
 
 LRESULT CALLBACK ImageViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* view = static_cast<Win32ImageView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* view =
+        static_cast<Win32ImageView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     view->Attach(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
@@ -199,9 +200,9 @@ Win32FormWindow::Win32FormWindow(EventLoop& loop, const std::wstring& className,
     : loop_(loop) {
   RegisterClasses(className);
   HWND ownerHwnd = owner != nullptr ? static_cast<HWND>(owner->hwnd_) : nullptr;
-  hwnd_ = CreateWindowExW(0, className.c_str(), L"", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU |
-                                                         WS_MINIMIZEBOX,
-                          CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, ownerHwnd, nullptr, Module(), this);
+  hwnd_ = CreateWindowExW(0, className.c_str(), L"",
+                          WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                          CW_USEDEFAULT, 0, 0, ownerHwnd, nullptr, Module(), this);
   if (hwnd_ != nullptr && g_icon != nullptr) {
     SetIconOn(static_cast<HWND>(hwnd_), reinterpret_cast<LPARAM>(g_icon));
   }
@@ -216,7 +217,7 @@ Win32FormWindow::~Win32FormWindow() {
 }
 
 std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam,
-                                      std::intptr_t lParam) {
+                                         std::intptr_t lParam) {
   HWND hwnd = static_cast<HWND>(hwnd_);
   if (hook_) {
     std::intptr_t result = 0;
