@@ -96,6 +96,33 @@ done
 window_hidden || fail "CANCEL did not hide the window"
 echo "ok: CANCEL hides the window to the tray"
 
+# A second start hands over: it ends, and the first copy opens its window.
+timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/second.log" 2>&1 ||
+  fail "the second start did not end"
+wait_for 100 window_shown || fail "the first copy did not open its window for the second start"
+echo "ok: a second start ends and the running copy opens its window"
+
+# The Windows tool hands an apply to the running copy, which writes the profile and answers.
+timeout 120 "$wine_run" "$win_ctl" --config-dir "Z:$config" apply --slot 4 >"$work/apply.log" 2>&1 ||
+  fail "the tool's apply through the running copy: $(cat "$work/apply.log")"
+grep -q '^CurrentProfile=3' "$config/config.ini" || fail "CurrentProfile is not 3 after the tool's apply"
+echo "ok: qv217r-ctl.exe apply --slot 4 goes through the running copy"
+
+# Destroy ends the running copy.
+first_pid=$(xdotool getwindowpid "$(main_window)")
+timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.log" 2>&1 ||
+  fail "Destroy did not end"
+wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
+echo "ok: Destroy ends the running copy"
+
+# Started with Hide, the program stays in the tray on the receiver's arrival; a double click on
+# its icon opens the window, and the icon has its context menu.
+"$wine_run" "$app" --config-dir "Z:$config" --simulate Hide >"$work/hidden.log" 2>&1 &
+pids+=($!)
+wait_for 100 tray_icon || fail "no tray icon after the start with Hide"
+sleep 2
+window_hidden || fail "the window opened although the start asked for Hide"
+echo "ok: with Hide the program starts in the tray"
 icon=$(tray_icon)
 [[ -n $icon ]] || fail "the tray icon went away"
 # The tray takes no clicks while the profile is still going to the mouse: try a few times.
@@ -115,30 +142,16 @@ xdotool mouseup 3
 wait_for 50 menu_shown || fail "the tray icon's context menu did not open"
 xdotool key Escape
 echo "ok: the tray icon's context menu opens"
-for _ in 1 2 3 4 5 6; do
-  click_control BUTTON_CANCEL
-  wait_for 10 window_hidden && break
-done
 
-# A second start hands over: it ends, and the first copy opens its window.
-timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/second.log" 2>&1 ||
-  fail "the second start did not end"
-wait_for 100 window_shown || fail "the first copy did not open its window for the second start"
-echo "ok: a second start ends and the running copy opens its window"
-
-# The Windows tool hands an apply to the running copy, which writes the profile and answers.
-timeout 120 "$wine_run" "$win_ctl" --config-dir "Z:$config" apply --slot 4 >"$work/apply.log" 2>&1 ||
-  fail "the tool's apply through the running copy: $(cat "$work/apply.log")"
-grep -q '^CurrentProfile=3' "$config/config.ini" || fail "CurrentProfile is not 3 after the tool's apply"
-echo "ok: qv217r-ctl.exe apply --slot 4 goes through the running copy"
-
-# Taken last: after ImageMagick's grab of the window, Wine no longer reports the tray icon's
-# double click.
+# Taken last: after ImageMagick's grab, Wine no longer reports the tray icon's double click.
 if [[ -n $shot ]]; then import -window "$(main_window)" "$shot"; fi
 
-# Destroy ends the running copy.
-first_pid=$(xdotool getwindowpid "$(main_window)")
-timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.log" 2>&1 ||
-  fail "Destroy did not end"
-wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
-echo "ok: Destroy ends the running copy"
+# The window is shaped by the skin's mask: its cut top-left corner shows the desktop behind it.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR == 2 { print $3 }'; }
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+behind=$(pixel 0 999)
+[[ -n $behind && $(pixel "$X" "$Y") == "$behind" ]] ||
+  fail "the window's corner shows $(pixel "$X" "$Y"), the desktop is $behind"
+read -r cx cy <<<"$(centre BUTTON_APPLY)"
+[[ $(pixel $((X + cx)) $((Y + cy))) != "$behind" ]] || fail "the window shows nothing"
+echo "ok: the shaped window's corner shows the desktop behind it"
