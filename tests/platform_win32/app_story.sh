@@ -127,8 +127,15 @@ icon=$(tray_icon)
 [[ -n $icon ]] || fail "the tray icon went away"
 # The tray takes no clicks while the profile is still going to the mouse: try a few times.
 for _ in 1 2 3 4 5; do
-  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1 ||
-    fail "no double click on the tray icon $icon"
+  xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
+  sleep 0.2
+  # Each press held a moment, as a hand clicks: Wine reads the button's state when it opens.
+  for _ in 1 2; do
+    xdotool mousedown 1
+    sleep 0.05
+    xdotool mouseup 1
+    sleep 0.1
+  done
   wait_for 20 window_shown && break
 done
 window_shown || fail "a double click on the tray icon did not open the window"
