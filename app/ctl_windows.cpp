@@ -1,5 +1,5 @@
-// qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. The hand-over to
-// the running application is not wired yet.
+// qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. An apply goes to
+// the running application of this user and session when there is one.
 
 #include <iostream>
 #include <string>
@@ -9,9 +9,18 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_hid_controller.h"
+#include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_key_names.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Writing a profile to the mouse takes a few seconds; the application answers after it.
+constexpr int kHandOverTimeoutMs = 60000;
+
+}  // namespace
 
 int main() {
   qv::win32::Win32ProcessSignals signals;
@@ -31,7 +40,10 @@ int main() {
       .pointerSettings = [] { return qv::win32::CreateWin32PointerSettings(); },
       .layoutKeyNames = [] { return qv::win32::CreateWin32KeyNames(); },
       .signals = signals,
-      .handToRunningApp = {},
+      .handToRunningApp =
+          [](const qv::InstanceMessage& request) {
+            return qv::win32::HandToRunningApp(qv::kInstanceName, request, kHandOverTimeoutMs);
+          },
   };
   // The arguments as UTF-16 from Windows, so that any file name reaches the commands whole.
   const std::vector<std::string> args = qv::win32::CommandLineArguments();

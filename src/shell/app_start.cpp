@@ -66,7 +66,11 @@ std::optional<int> AnswerWithoutDisplay(const AppOptions& options, std::ostream&
 
 AppSettings LoadAppSettings(const std::filesystem::path& executableFolder,
                             const std::string& configDir) {
-  const auto folders = ResolveFolders(FolderInputsFromEnvironment(executableFolder, configDir));
+  return LoadAppSettings(FolderInputsFromEnvironment(executableFolder, configDir));
+}
+
+AppSettings LoadAppSettings(const FolderInputs& inputs) {
+  const auto folders = ResolveFolders(inputs);
   if (!folders || !EnsureFolder(folders->settings)) {
     return {.settings = std::nullopt,
             .failure = "No settings folder: set HOME or XDG_CONFIG_HOME, or pass --config-dir."};

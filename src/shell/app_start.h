@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/settings.h"
 
 namespace qv {
@@ -40,5 +41,8 @@ struct AppSettings {
 };
 [[nodiscard]] AppSettings LoadAppSettings(const std::filesystem::path& executableFolder,
                                           const std::string& configDir);
+// The same from folder inputs the platform gathered (Windows: the program folder and
+// %APPDATA%).
+[[nodiscard]] AppSettings LoadAppSettings(const FolderInputs& inputs);
 
 }  // namespace qv

@@ -1,0 +1,146 @@
+// qv217r-config for Windows, the tray application: joins the Win32 adapters, the HID
+// controller (the simulated receiver with --simulate) and the core.
+
+#include <windows.h>
+// The port's LoadImage, not the Windows macro of that name.
+#undef LoadImage
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/profile_dialog.h"
+#include "platform/sim/simulated_receiver.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_cursor.h"
+#include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_fonts.h"
+#include "platform/win32/win32_instance_channel.h"
+#include "platform/win32/win32_native_edit.h"
+#include "platform/win32/win32_pointer_settings.h"
+#include "platform/win32/win32_popup_menu.h"
+#include "platform/win32/win32_process.h"
+#include "platform/win32/win32_text_renderer.h"
+#include "platform/win32/win32_tray_icon.h"
+#include "platform/win32/win32_window.h"
+#include "profiles/pointer_settings.h"
+#include "profiles/profile_files.h"
+#include "shell/app_start.h"
+#include "shell/language_tables.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "skin/skin_message.h"
+
+namespace qv {
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"TForm1";
+constexpr wchar_t kDialogWindowClass[] = L"QvSkinWindow";
+
+int Run(const AppOptions& options) {
+  win32::Win32EventLoop loop;
+  win32::Win32MessageBox messageBox;
+  win32::Win32InstanceChannel instance(loop,
+                                       {.semaphore = win32::WideFromUtf8(kInstanceCaption),
+                                        .windowClass = kMainWindowClass,
+                                        .caption = win32::WideFromUtf8(kInstanceCaption),
+                                        .pipe = kInstanceName},
+                                       kInstanceTags);
+  const StartupOptions startup = ReadCommandLine(options.rest);
+  const auto diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  AppSettings start;
+  const bool runsOn = StartProcess(startup, {loop, instance, messageBox, diagnostic}, [&] {
+    start = LoadAppSettings(win32::FolderInputsFromWindows(options.configDir));
+    if (!start.settings) messageBox.Show(start.failure);
+    return start.settings.has_value();
+  });
+  if (!runsOn) return 0;
+  Settings& settings = *start.settings;
+  if (!options.simulate) {
+    // The receiver over the Windows HID stack is not wired yet.
+    messageBox.Show("The HID devices cannot be watched: start with --simulate.");
+    return 0;
+  }
+
+  win32::Win32FormWindow window(loop, kMainWindowClass);
+  instance.AttachWindow(window);
+  win32::Win32FormWindow hintWindow(loop, kDialogWindowClass, &window);
+  win32::Win32TrayIcon tray;
+  win32::Win32PopupMenu trayMenu, languageMenu, buttonMenu;
+  win32::Win32FileDialogs fileDialogs(window.Handle());
+  win32::Win32Fonts fonts;
+  win32::Win32Shell shell;
+  win32::Win32Cursor cursor;
+  win32::Win32TextRenderer text;
+  SimulatedReceiver receiver(loop, {settings.receiverVid, settings.receiverPid},
+                             kSimulatedArrivalMs);
+  ProfileStore profiles(settings);
+  const auto pointer = win32::CreateWin32PointerSettings();
+
+  const MainWindowPorts ports{
+      loop,  window, tray,   trayMenu, languageMenu, buttonMenu, fileDialogs,
+      fonts, shell,  cursor, text,     messageBox,   instance,   receiver.Controller()};
+  MainWindowOptions formOptions;
+  formOptions.startup = startup;
+  formOptions.systemLanguageId = GetSystemDefaultLangID();
+  formOptions.diagnostic = diagnostic;
+  formOptions.applyPointer = [&pointer](const ProfileRecord& profile) {
+    (void)ApplyPointerSettings(profile, *pointer);
+    pointer->Flush();
+  };
+  TForm1 form(ports, settings, profiles, Language(), formOptions);
+  TFormHint hint(hintWindow, FormHintContext{
+                                 .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+                                 .skinFolder = settings.folders.SkinFolder(),
+                                 .uiText = [](int id) { return Language().UiText(id); },
+                                 .mainWindowBounds = [&window] { return window.Bounds(); },
+                                 .mainWindowFont = [&form] { return form.FontName(); },
+                             });
+  form.AttachMessageBox(&hint);
+  win32::Win32FormWindow editWindow(loop, kDialogWindowClass, &window);
+  win32::Win32NativeEdit nameEdit(editWindow);
+  win32::Win32NativeEdit pathEdit(editWindow);
+  win32::Win32FileDialogs editFileDialogs(editWindow.Handle());
+  TFormEdit profileDialog(FormEditPorts{editWindow, nameEdit, pathEdit, editFileDialogs},
+                          FormEditContext{
+                              .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+                              .skinFolder = settings.folders.SkinFolder(),
+                              .mainWindowBounds = [&window] { return window.Bounds(); },
+                              .mainWindowFont = [&form] { return form.FontName(); },
+                          });
+  form.SetProfileDialog([&profileDialog](const std::u16string& name, const std::u16string& path) {
+    return RunProfileDialog(profileDialog, name, path);
+  });
+  loop.Run();
+  // The dialogs go first: the main window's shut-down must not reach them after they are gone.
+  form.SetProfileDialog({});
+  return 0;
+}
+
+}  // namespace
+}  // namespace qv
+
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
+                    int /*show*/) {
+  const qv::AppOptions options = qv::ReadAppOptions(qv::win32::CommandLineArguments());
+  // Help, version and usage errors: a GUI program has no console, so they come in a box.
+  std::ostringstream out, err;
+  if (const auto exit = qv::AnswerWithoutDisplay(options, out, err)) {
+    const std::string text = out.str() + err.str();
+    MessageBoxW(nullptr, qv::win32::WideFromUtf8(text).c_str(), L"qv217r-config", MB_OK);
+    return *exit;
+  }
+  try {
+    return qv::Run(options);
+  } catch (const std::exception& error) {
+    // Nothing below throws on purpose; whatever escapes is shown, and the program ends.
+    qv::win32::Win32MessageBox().Show(error.what());
+  } catch (...) {
+    qv::win32::Win32MessageBox().Show("");
+  }
+  return 0;
+}

@@ -1,0 +1,218 @@
+#include "platform/win32/win32_instance_channel.h"
+
+#include <windows.h>
+
+#include "platform/win32/win32_instance_pipe.h"
+#include "platform/win32/win32_window.h"
+
+namespace qv::win32 {
+namespace {
+
+constexpr UINT kMessages[] = {static_cast<UINT>(kInstanceMessageClose),
+                              static_cast<UINT>(kInstanceMessageShow)};
+
+bool IsInstanceMessage(unsigned message) {
+  return message == kMessages[0] || message == kMessages[1];
+}
+
+constexpr int kRequestReadMs = 5000;
+
+HANDLE NewPipeInstance(const std::wstring& name) {
+  // The first instance only: a pipe of this name that someone else made is never shared.
+  return CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
+      0, nullptr);
+}
+
+// The loop's answer to one request, shared with the pipe's thread.
+struct PendingAnswer {
+  PendingAnswer() : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~PendingAnswer() {
+    if (done != nullptr) CloseHandle(done);
+  }
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  InstanceReply reply{.status = 1, .text = "qv217r-config refused the request"};
+  HANDLE done;
+};
+
+}  // namespace
+
+Win32InstanceChannel::Win32InstanceChannel(EventLoop& loop, InstanceIdentity identity,
+                                           InstanceTags own)
+    : loop_(loop), identity_(std::move(identity)), own_(own) {}
+
+Win32InstanceChannel::~Win32InstanceChannel() {
+  Release();
+}
+
+InstanceClaim Win32InstanceChannel::TryBecomePrimary() {
+  // Asked again by the same copy (start-up checks twice): it still holds the instance.
+  if (semaphore_ != nullptr) return InstanceClaim::Primary;
+  // Local\: one copy per user session, as the semaphore's plain name is on a desktop.
+  const std::wstring name = L"Local\\" + identity_.semaphore;
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());
+  if (semaphore == nullptr) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? InstanceClaim::OtherRunning
+                                                 : InstanceClaim::Unavailable;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(semaphore);
+    return InstanceClaim::OtherRunning;
+  }
+  semaphore_ = semaphore;
+  return InstanceClaim::Primary;
+}
+
+void Win32InstanceChannel::AllowMessages(bool allow) {
+  // Looked up at run time: the call exists from Windows 7 on.
+  using FilterEx = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto filter = reinterpret_cast<FilterEx>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+  if (filter == nullptr || window_ == nullptr) return;
+  for (UINT message : kMessages) {
+    filter(static_cast<HWND>(window_->Handle()), message, allow ? MSGFLT_ALLOW : MSGFLT_RESET,
+           nullptr);
+  }
+}
+
+bool Win32InstanceChannel::Listen() {
+  if (window_ == nullptr) return false;
+  window_->SetMessageHook([this](const WindowMessage& m, std::intptr_t& result) {
+    if (!IsInstanceMessage(m.message)) return false;
+    const InstanceTags tags{.tag16 = static_cast<std::uint16_t>(m.wParam),
+                            .tag32 = static_cast<std::uint32_t>(m.lParam)};
+    // Others pass on to the default handling untouched.
+    if (m.wParam > 0xFFFF || tags != own_ || !handler_) return false;
+    auto handler = handler_;
+    handler(InstanceMessage{.number = static_cast<int>(m.message), .tags = tags, .argument = 0});
+    result = 0;
+    return true;
+  });
+  AllowMessages(true);
+  listening_ = true;
+  if (!identity_.pipe.empty() && stopEvent_ == nullptr) {
+    // Made here, so a tool started right after finds it.
+    HANDLE pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
+    stopEvent_ =
+        pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+    if (stopEvent_ != nullptr) {
+      server_ = std::thread([this, pipe] { ServePipe(pipe); });
+    } else if (pipe != INVALID_HANDLE_VALUE) {
+      CloseHandle(pipe);
+    }
+  }
+  return true;
+}
+
+void Win32InstanceChannel::ServePipe(void* first) {
+  const std::wstring name = InstancePipeName(identity_.pipe);
+  HANDLE stop = static_cast<HANDLE>(stopEvent_);
+  HANDLE pipe = static_cast<HANDLE>(first);
+  for (;; pipe = NewPipeInstance(name)) {
+    if (pipe == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool connected =
+        ConnectNamedPipe(pipe, &overlapped) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
+    bool stopping = false;
+    if (!connected && GetLastError() == ERROR_IO_PENDING) {
+      const HANDLE waits[] = {overlapped.hEvent, stop};
+      const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      stopping = woke != WAIT_OBJECT_0;
+      if (stopping) CancelIo(pipe);
+      DWORD unused = 0;
+      connected = GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
+    }
+    CloseHandle(overlapped.hEvent);
+    if (connected) Answer(pipe);
+    DisconnectNamedPipe(pipe);
+    CloseHandle(pipe);
+    if (stopping || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;
+  }
+}
+
+void Win32InstanceChannel::Answer(void* pipe) {
+  // Another user's program gets no answer, not even a refusal.
+  if (!PipePeerIsSameUser(pipe, false)) return;
+  std::array<std::uint8_t, kPipeRequestSize> wire{};
+  if (!PipeTransfer(pipe, wire.data(), static_cast<DWORD>(wire.size()), false, kRequestReadMs)) {
+    return;
+  }
+  const InstanceMessage request = DecodePipeRequest(wire);
+  auto pending = std::make_shared<PendingAnswer>();
+  if (pending->done == nullptr) return;
+  if (request.tags == own_) {
+    loop_.Post([this, pending, request, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock() && requests_) pending->reply = requests_(request);
+      SetEvent(pending->done);
+    });
+    const HANDLE waits[] = {pending->done, static_cast<HANDLE>(stopEvent_)};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+  }
+  std::vector<std::uint8_t> reply = EncodePipeReply(pending->reply);
+  (void)PipeTransfer(pipe, reply.data(), static_cast<DWORD>(reply.size()), true, kRequestReadMs);
+  FlushFileBuffers(static_cast<HANDLE>(pipe));
+}
+
+void Win32InstanceChannel::SetMessageHandler(std::function<void(const InstanceMessage&)> handler) {
+  handler_ = std::move(handler);
+}
+
+void Win32InstanceChannel::SetRequestHandler(
+    std::function<InstanceReply(const InstanceMessage&)> handler) {
+  requests_ = std::move(handler);
+}
+
+bool Win32InstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t tag32) {
+  HWND target = FindWindowW(identity_.windowClass.c_str(), identity_.caption.c_str());
+  if (target == nullptr) return false;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(target, &pid);
+  if (!PostMessageW(target, static_cast<UINT>(number), tag16, static_cast<LPARAM>(tag32))) {
+    return false;
+  }
+  primaryPid_ = pid;
+  return true;
+}
+
+bool Win32InstanceChannel::WaitForPrimaryExit(int timeoutMs) {
+  if (primaryPid_ == 0) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, primaryPid_);
+  if (process == nullptr) return true;  // already gone
+  const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs));
+  CloseHandle(process);
+  return waited == WAIT_OBJECT_0;
+}
+
+bool Win32InstanceChannel::TerminatePrimary() {
+  if (primaryPid_ == 0) return false;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, primaryPid_);
+  if (process == nullptr) return false;
+  const bool ended = TerminateProcess(process, 1) != FALSE;
+  CloseHandle(process);
+  return ended;
+}
+
+void Win32InstanceChannel::Release() {
+  alive_.reset();
+  if (stopEvent_ != nullptr) {
+    SetEvent(static_cast<HANDLE>(stopEvent_));
+    if (server_.joinable()) server_.join();
+    CloseHandle(static_cast<HANDLE>(stopEvent_));
+    stopEvent_ = nullptr;
+  }
+  if (listening_) {
+    AllowMessages(false);
+    if (window_ != nullptr) window_->SetMessageHook({});
+    listening_ = false;
+  }
+  if (semaphore_ != nullptr) {
+    CloseHandle(static_cast<HANDLE>(semaphore_));
+    semaphore_ = nullptr;
+  }
+}
+
+}  // namespace qv::win32

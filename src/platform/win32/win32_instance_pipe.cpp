@@ -1,0 +1,149 @@
+#include "platform/win32/win32_instance_pipe.h"
+
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/win32/wide_text.h"
+
+namespace qv::win32 {
+namespace {
+
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t Get32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The user SID of a process's token, as bytes; empty when it cannot be read.
+std::vector<std::uint8_t> ProcessUserSid(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<std::uint8_t> buffer(size);
+  std::vector<std::uint8_t> sid;
+  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const auto* bytes = static_cast<const std::uint8_t*>(user);
+    sid.assign(bytes, bytes + GetLengthSid(user));
+  }
+  CloseHandle(token);
+  return sid;
+}
+
+std::wstring OwnSidText() {
+  std::vector<std::uint8_t> sid = ProcessUserSid(GetCurrentProcess());
+  if (sid.empty()) return L"nouser";
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(sid.data(), &text)) return L"nouser";
+  std::wstring result = text;
+  LocalFree(text);
+  return result;
+}
+
+}  // namespace
+
+bool PipeTransfer(void* handle, void* data, unsigned long size, bool write, int timeoutMs) {
+  HANDLE pipe = static_cast<HANDLE>(handle);
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (overlapped.hEvent == nullptr) return false;
+  const BOOL started = write ? WriteFile(pipe, data, size, nullptr, &overlapped)
+                             : ReadFile(pipe, data, size, nullptr, &overlapped);
+  bool ok = started != FALSE || GetLastError() == ERROR_IO_PENDING;
+  if (ok &&
+      WaitForSingleObject(overlapped.hEvent, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+    CancelIo(pipe);
+    ok = false;
+  }
+  DWORD done = 0;
+  ok = GetOverlappedResult(pipe, &overlapped, &done, TRUE) != FALSE && ok && done == size;
+  CloseHandle(overlapped.hEvent);
+  return ok;
+}
+
+std::wstring InstancePipeName(const std::string& name) {
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  return L"\\\\.\\pipe\\" + WideFromUtf8(name) + L"-" + std::to_wstring(session) + L"-" +
+         OwnSidText();
+}
+
+std::array<std::uint8_t, kPipeRequestSize> EncodePipeRequest(const InstanceMessage& m) {
+  std::array<std::uint8_t, kPipeRequestSize> wire{};
+  Put32(wire.data(), static_cast<std::uint32_t>(m.number));
+  wire[4] = static_cast<std::uint8_t>(m.tags.tag16);
+  wire[5] = static_cast<std::uint8_t>(m.tags.tag16 >> 8);
+  Put32(wire.data() + 6, m.tags.tag32);
+  Put32(wire.data() + 10, static_cast<std::uint32_t>(m.argument));
+  return wire;
+}
+
+InstanceMessage DecodePipeRequest(const std::array<std::uint8_t, kPipeRequestSize>& wire) {
+  return {.number = static_cast<int>(Get32(wire.data())),
+          .tags = {.tag16 = static_cast<std::uint16_t>(wire[4] | (wire[5] << 8)),
+                   .tag32 = Get32(wire.data() + 6)},
+          .argument = static_cast<int>(Get32(wire.data() + 10))};
+}
+
+std::vector<std::uint8_t> EncodePipeReply(const InstanceReply& reply) {
+  const std::size_t n = std::min(reply.text.size(), kPipeMaxReplyText);
+  std::vector<std::uint8_t> wire(kPipeReplyHeaderSize + n);
+  Put32(wire.data(), static_cast<std::uint32_t>(reply.status));
+  wire[4] = static_cast<std::uint8_t>(n);
+  wire[5] = static_cast<std::uint8_t>(n >> 8);
+  std::copy_n(reply.text.begin(), n, wire.begin() + kPipeReplyHeaderSize);
+  return wire;
+}
+
+bool PipePeerIsSameUser(void* pipe, bool peerIsServer) {
+  ULONG pid = 0;
+  const BOOL known = peerIsServer ? GetNamedPipeServerProcessId(static_cast<HANDLE>(pipe), &pid)
+                                  : GetNamedPipeClientProcessId(static_cast<HANDLE>(pipe), &pid);
+  if (!known || pid == 0) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return false;
+  const std::vector<std::uint8_t> peer = ProcessUserSid(process);
+  CloseHandle(process);
+  return !peer.empty() && peer == ProcessUserSid(GetCurrentProcess());
+}
+
+std::optional<InstanceReply> HandToRunningApp(const std::string& name,
+                                              const InstanceMessage& request, int timeoutMs) {
+  const std::wstring pipeName = InstancePipeName(name);
+  HANDLE pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY &&
+      WaitNamedPipeW(pipeName.c_str(), static_cast<DWORD>(timeoutMs))) {
+    pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OVERLAPPED, nullptr);
+  }
+  if (pipe == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::unique_ptr<void, decltype(&CloseHandle)> closer(pipe, &CloseHandle);
+  // A pipe of that name made by another user is not our application: nothing is sent to it.
+  if (!PipePeerIsSameUser(pipe, true)) return std::nullopt;
+  auto wire = EncodePipeRequest(request);
+  const InstanceReply failed{.status = 1, .text = "qv217r-config did not answer"};
+  if (!PipeTransfer(pipe, wire.data(), static_cast<DWORD>(wire.size()), true, timeoutMs)) {
+    return failed;
+  }
+  std::array<std::uint8_t, kPipeReplyHeaderSize> header{};
+  if (!PipeTransfer(pipe, header.data(), static_cast<DWORD>(header.size()), false, timeoutMs)) {
+    return failed;
+  }
+  const std::size_t length = header[4] | (header[5] << 8);
+  if (length > kPipeMaxReplyText) return failed;
+  std::string text(length, '\0');
+  if (length > 0 &&
+      !PipeTransfer(pipe, text.data(), static_cast<DWORD>(length), false, timeoutMs)) {
+    return failed;
+  }
+  return InstanceReply{.status = static_cast<int>(Get32(header.data())), .text = std::move(text)};
+}
+
+}  // namespace qv::win32

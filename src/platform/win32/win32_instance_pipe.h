@@ -1,0 +1,46 @@
+#pragma once
+// The command-line tool's requests to the running application on Windows: a named pipe per
+// user and session, whose two ends each check that the other runs as the same user (the token's
+// SID). A request is number (4), tag16 (2), tag32 (4), argument (4), little-endian; the answer
+// is status (4), text length (2) and the UTF-8 text.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/instance_channel.h"
+
+namespace qv::win32 {
+
+inline constexpr std::size_t kPipeRequestSize = 14;
+inline constexpr std::size_t kPipeReplyHeaderSize = 6;
+inline constexpr std::size_t kPipeMaxReplyText = 1000;
+
+// \\.\pipe\<name>-<session>-<user SID>: pipe names are machine-wide.
+[[nodiscard]] std::wstring InstancePipeName(const std::string& name);
+
+[[nodiscard]] std::array<std::uint8_t, kPipeRequestSize> EncodePipeRequest(
+    const InstanceMessage& m);
+[[nodiscard]] InstanceMessage DecodePipeRequest(
+    const std::array<std::uint8_t, kPipeRequestSize>& wire);
+// Text beyond kPipeMaxReplyText is cut.
+[[nodiscard]] std::vector<std::uint8_t> EncodePipeReply(const InstanceReply& reply);
+
+// Waits for an overlapped transfer of exactly `size` bytes on a pipe opened for overlapped
+// I/O, up to `timeoutMs`.
+[[nodiscard]] bool PipeTransfer(void* pipe /* HANDLE */, void* data, unsigned long size, bool write,
+                                int timeoutMs);
+
+// Whether the process at the other end of the pipe runs as this process's user.
+[[nodiscard]] bool PipePeerIsSameUser(void* pipe /* HANDLE */, bool peerIsServer);
+
+// The tool's end: the running application's answer, or none when no copy of this user and
+// session listens (the tool then works alone). An application that took the request but did
+// not answer in time gives a failure, not none: it may have acted on it.
+[[nodiscard]] std::optional<InstanceReply> HandToRunningApp(const std::string& name,
+                                                            const InstanceMessage& request,
+                                                            int timeoutMs);
+
+}  // namespace qv::win32

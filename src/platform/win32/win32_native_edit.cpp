@@ -1,0 +1,215 @@
+#include "platform/win32/win32_native_edit.h"
+
+#include <windows.h>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_window.h"
+
+namespace qv::win32 {
+namespace {
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* edit = reinterpret_cast<Win32NativeEdit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return edit->OnMessage(message, wParam, lParam);
+}
+
+// Characters below the space are editing commands (backspace, Ctrl+C, Ctrl+V ...), not text.
+bool IsCommandCharacter(wchar_t ch) {
+  return ch < 0x20;
+}
+
+}  // namespace
+
+Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) {
+  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
+                              static_cast<HWND>(owner.Handle()), nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  hwnd_ = hwnd;
+  if (hwnd == nullptr) return;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  baseProc_ = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+}
+
+Win32NativeEdit::~Win32NativeEdit() {
+  if (hwnd_ != nullptr) {
+    HWND hwnd = static_cast<HWND>(hwnd_);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
+    DestroyWindow(hwnd);
+  }
+  if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));
+  if (backBrush_ != nullptr) DeleteObject(static_cast<HBRUSH>(backBrush_));
+}
+
+std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam,
+                                         std::intptr_t lParam) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  const auto base = reinterpret_cast<WNDPROC>(baseProc_);
+  switch (message) {
+    case WM_CHAR:
+      if (accepts_ && !IsCommandCharacter(static_cast<wchar_t>(wParam)) &&
+          !accepts_(static_cast<char32_t>(wParam))) {
+        return 0;
+      }
+      break;
+    case WM_PASTE:
+      if (accepts_) {
+        PasteFiltered();
+        return 0;
+      }
+      break;
+    case kReflectedMessageBase + WM_CTLCOLOREDIT:
+    case kReflectedMessageBase + WM_CTLCOLORSTATIC: {
+      if (!coloured_) return 0;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, textColour_);
+      SetBkColor(dc, backColour_);
+      return reinterpret_cast<std::intptr_t>(backBrush_);
+    }
+    case kReflectedMessageBase + WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && changed_) {
+        auto handler = changed_;
+        handler();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return CallWindowProcW(base, hwnd, message, wParam, lParam);
+}
+
+std::wstring Win32NativeEdit::Filtered(const std::wstring& text) const {
+  std::wstring kept;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    std::size_t units = 1;
+    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size()) {
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+      units = 2;
+    }
+    if (ch >= 0x20 && accepts_(ch)) kept.append(text, i, units);
+    i += units - 1;
+  }
+  return kept;
+}
+
+void Win32NativeEdit::PasteFiltered() {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  if (!OpenClipboard(hwnd)) return;
+  std::wstring text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)); chars != nullptr) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  const std::wstring kept = Filtered(text);
+  // EM_REPLACESEL keeps to the length limit, as typing does.
+  SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(kept.c_str()));
+}
+
+void Win32NativeEdit::SetGeometry(const PixelRect& rect) {
+  SetWindowPos(static_cast<HWND>(hwnd_), nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+PixelRect Win32NativeEdit::Geometry() const {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
+  return {.left = rect.left, .top = rect.top, .right = rect.right, .bottom = rect.bottom};
+}
+
+void Win32NativeEdit::SetText(const std::string& text) {
+  SetWindowTextW(static_cast<HWND>(hwnd_), WideFromUtf8(text).c_str());
+}
+
+std::string Win32NativeEdit::Text() const {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return Utf8FromWide(text);
+}
+
+void Win32NativeEdit::SetMaxLength(int units) {
+  SendMessageW(static_cast<HWND>(hwnd_), EM_SETLIMITTEXT, static_cast<WPARAM>(units), 0);
+}
+
+void Win32NativeEdit::SetReadOnly(bool readOnly) {
+  SendMessageW(static_cast<HWND>(hwnd_), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
+void Win32NativeEdit::SetCentered(bool centered) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_CENTER);
+  if (centered) style |= ES_CENTER;
+  SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
+  // The same scale as the skin's text: points at 96 dots per inch.
+  HFONT font =
+      CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(face).c_str());
+  if (font == nullptr) return;
+  SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));
+  font_ = font;
+}
+
+int Win32NativeEdit::FontHeight() const {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = font_ != nullptr ? SelectObject(dc, static_cast<HFONT>(font_)) : nullptr;
+  TEXTMETRICW metric{};
+  GetTextMetricsW(dc, &metric);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return metric.tmHeight;
+}
+
+void Win32NativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {
+  textColour_ = text & 0xFFFFFFu;
+  backColour_ = back & 0xFFFFFFu;
+  if (backBrush_ != nullptr) DeleteObject(static_cast<HBRUSH>(backBrush_));
+  backBrush_ = CreateSolidBrush(backColour_);
+  coloured_ = backBrush_ != nullptr;
+  InvalidateRect(static_cast<HWND>(hwnd_), nullptr, TRUE);
+}
+
+void Win32NativeEdit::SetVisible(bool visible) {
+  ShowWindow(static_cast<HWND>(hwnd_), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Win32NativeEdit::Visible() const {
+  return IsWindowVisible(static_cast<HWND>(hwnd_)) != FALSE;
+}
+
+void Win32NativeEdit::BringToFront() {
+  SetWindowPos(static_cast<HWND>(hwnd_), HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32NativeEdit::Focus(bool selectAll) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  SetFocus(hwnd);
+  if (selectAll) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+}
+
+bool Win32NativeEdit::HasFocus() const {
+  return GetFocus() == static_cast<HWND>(hwnd_);
+}
+
+void Win32NativeEdit::SetChangeHandler(std::function<void()> handler) {
+  changed_ = std::move(handler);
+}
+
+void Win32NativeEdit::SetCharacterFilter(std::function<bool(char32_t)> accepts) {
+  accepts_ = std::move(accepts);
+}
+
+}  // namespace qv::win32

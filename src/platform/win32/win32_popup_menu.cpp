@@ -1,0 +1,186 @@
+#include "platform/win32/win32_popup_menu.h"
+
+#include <windows.h>
+
+#include "platform/win32/wide_text.h"
+
+namespace qv::win32 {
+namespace {
+
+constexpr wchar_t kOwnerClass[] = L"QvMenuOwner";
+constexpr int kTextMargin = 8;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  auto* menu = reinterpret_cast<Win32PopupMenu*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (menu != nullptr && (message == WM_MEASUREITEM || message == WM_DRAWITEM)) {
+    return menu->OnMessage(message, wParam, lParam);
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HFONT MenuFont(bool bold) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
+  return CreateFontIndirectW(&metrics.lfMenuFont);
+}
+
+}  // namespace
+
+Win32PopupMenu::Win32PopupMenu() {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof(cls);
+  cls.lpfnWndProc = OwnerProc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = kOwnerClass;
+  RegisterClassExW(&cls);
+  // A real (never shown) window: menus need an owner that can be the foreground window.
+  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), this);
+}
+
+Win32PopupMenu::~Win32PopupMenu() {
+  if (owner_ != nullptr) {
+    SetWindowLongPtrW(static_cast<HWND>(owner_), GWLP_USERDATA, 0);
+    DestroyWindow(static_cast<HWND>(owner_));
+  }
+}
+
+int Win32PopupMenu::Add(int parent, Kind kind, const std::string& text) {
+  const int id = nextId_++;
+  Item item;
+  item.kind = kind;
+  item.parent = parent;
+  item.text = WideFromUtf8(text);
+  items_.emplace(id, std::move(item));
+  return id;
+}
+
+int Win32PopupMenu::AddEntry(int parent, const std::string& text) {
+  return Add(parent, Kind::Entry, text);
+}
+int Win32PopupMenu::AddSubMenu(int parent, const std::string& text) {
+  return Add(parent, Kind::SubMenu, text);
+}
+int Win32PopupMenu::AddSeparator(int parent) {
+  return Add(parent, Kind::Separator, {});
+}
+
+void Win32PopupMenu::Clear() {
+  items_.clear();
+  default_ = 0;
+}
+
+void Win32PopupMenu::SetText(int id, const std::string& text) {
+  if (auto it = items_.find(id); it != items_.end()) it->second.text = WideFromUtf8(text);
+}
+void Win32PopupMenu::SetEnabled(int id, bool enabled) {
+  if (auto it = items_.find(id); it != items_.end()) it->second.enabled = enabled;
+}
+void Win32PopupMenu::SetVisible(int id, bool visible) {
+  if (auto it = items_.find(id); it != items_.end()) it->second.visible = visible;
+}
+void Win32PopupMenu::SetChecked(int id, bool checked) {
+  if (auto it = items_.find(id); it != items_.end()) it->second.checked = checked;
+}
+void Win32PopupMenu::SetDefault(int id) {
+  default_ = id;
+}
+void Win32PopupMenu::SetMeasure(int id, MeasureHandler measure) {
+  if (auto it = items_.find(id); it != items_.end()) it->second.measure = std::move(measure);
+}
+void Win32PopupMenu::SetChosenHandler(std::function<void(int)> handler) {
+  chosen_ = std::move(handler);
+}
+
+void* Win32PopupMenu::Build(int parent) const {
+  HMENU menu = CreatePopupMenu();
+  for (const auto& [id, item] : items_) {
+    if (item.parent != parent || !item.visible) continue;
+    UINT flags = item.enabled ? MF_ENABLED : MF_GRAYED;
+    if (item.checked) flags |= MF_CHECKED;
+    if (item.kind == Kind::Separator) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (item.kind == Kind::SubMenu) {
+      AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(Build(id)), item.text.c_str());
+    } else if (item.measure) {
+      // The entry's id comes back as item data in WM_MEASUREITEM and WM_DRAWITEM.
+      AppendMenuW(menu, flags | MF_OWNERDRAW, static_cast<UINT_PTR>(id),
+                  reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id)));
+    } else {
+      AppendMenuW(menu, flags | MF_STRING, static_cast<UINT_PTR>(id), item.text.c_str());
+    }
+    if (id == default_) SetMenuDefaultItem(menu, static_cast<UINT>(id), FALSE);
+  }
+  return menu;
+}
+
+std::optional<int> Win32PopupMenu::Popup(int screenX, int screenY) {
+  HWND owner = static_cast<HWND>(owner_);
+  HMENU menu = static_cast<HMENU>(Build(kMenuRoot));
+  // Without the foreground, a menu opened from the tray would not close on a click elsewhere.
+  SetForegroundWindow(owner);
+  const int chosen = static_cast<int>(TrackPopupMenuEx(
+      menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON,
+      screenX, screenY, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
+  DestroyMenu(menu);  // the submenus with it
+  if (chosen <= 0 || items_.count(chosen) == 0) return std::nullopt;
+  if (chosen_) {
+    auto handler = chosen_;
+    handler(chosen);
+  }
+  return chosen;
+}
+
+std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t /*wParam*/,
+                                        std::intptr_t lParam) {
+  if (message == WM_MEASUREITEM) {
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    const int id = static_cast<int>(measure->itemData);
+    const auto it = items_.find(id);
+    if (it == items_.end()) return FALSE;
+    HDC dc = GetDC(static_cast<HWND>(owner_));
+    HFONT font = MenuFont(id == default_);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, it->second.text.c_str(), static_cast<int>(it->second.text.size()),
+                          &extent);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(static_cast<HWND>(owner_), dc);
+    MenuItemSize size{.width = extent.cx + 2 * kTextMargin,
+                      .height = std::max<int>(extent.cy + 4, GetSystemMetrics(SM_CYMENU))};
+    if (it->second.measure) size = it->second.measure(id, size);
+    measure->itemWidth = static_cast<UINT>(std::max(size.width, 0));
+    measure->itemHeight = static_cast<UINT>(std::max(size.height, 0));
+    return TRUE;
+  }
+  auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+  const auto it = items_.find(static_cast<int>(draw->itemData));
+  if (it == items_.end()) return FALSE;
+  const bool selected = (draw->itemState & ODS_SELECTED) != 0;
+  const bool grayed = (draw->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+  SetBkMode(draw->hDC, TRANSPARENT);
+  SetTextColor(draw->hDC, GetSysColor(grayed     ? COLOR_GRAYTEXT
+                                      : selected ? COLOR_HIGHLIGHTTEXT
+                                                 : COLOR_MENUTEXT));
+  HFONT font = MenuFont(static_cast<int>(draw->itemData) == default_);
+  HGDIOBJ old = SelectObject(draw->hDC, font);
+  RECT text = draw->rcItem;
+  text.left += kTextMargin;
+  DrawTextW(draw->hDC, it->second.text.c_str(), static_cast<int>(it->second.text.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  SelectObject(draw->hDC, old);
+  DeleteObject(font);
+  return TRUE;
+}
+
+}  // namespace qv::win32

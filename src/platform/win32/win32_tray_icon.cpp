@@ -1,0 +1,181 @@
+#include "platform/win32/win32_tray_icon.h"
+
+#include <windows.h>
+// The port's LoadImage, not the Windows macro of that name.
+#undef LoadImage
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/popup_menu.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_window.h"
+
+namespace qv::win32 {
+namespace {
+
+constexpr wchar_t kTrayClass[] = L"QvTrayIcon";
+constexpr UINT kTrayCallback = WM_APP + 1;
+constexpr UINT kIconId = 1;
+
+LRESULT CALLBACK TrayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  }
+  auto* tray = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  // Only the icon's own messages and the shell's registered broadcast go to the object: the
+  // creation messages come before it knows its window.
+  const bool ours = message == kTrayCallback || message >= 0xC000;
+  if (tray == nullptr || !ours) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return tray->OnMessage(message, wParam, lParam);
+}
+
+NOTIFYICONDATAW IconData(HWND hwnd) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = hwnd;
+  data.uID = kIconId;
+  return data;
+}
+
+}  // namespace
+
+Win32TrayIcon::Win32TrayIcon() {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof(cls);
+  cls.lpfnWndProc = TrayProc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = kTrayClass;
+  RegisterClassExW(&cls);
+  // A top-level window, never shown: message-only windows miss the TaskbarCreated broadcast.
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                          GetModuleHandleW(nullptr), this);
+  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+Win32TrayIcon::~Win32TrayIcon() {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  if (visible_) {
+    NOTIFYICONDATAW data = IconData(hwnd);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+  }
+  if (hwnd != nullptr) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+  }
+  for (const auto& [handle, icon] : images_) DestroyIcon(static_cast<HICON>(icon));
+}
+
+bool Win32TrayIcon::HostAvailable() const {
+  return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+std::optional<int> Win32TrayIcon::LoadImage(const std::string& icoPath) {
+  auto* icon = static_cast<HICON>(LoadImageW(nullptr, WideFromUtf8(icoPath).c_str(), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE));
+  if (icon == nullptr) return std::nullopt;
+  const int handle = nextImage_++;
+  images_.emplace(handle, icon);
+  return handle;
+}
+
+void Win32TrayIcon::ShowImage(int image) {
+  const auto it = images_.find(image);
+  if (it == images_.end()) return;
+  icon_ = it->second;
+  if (visible_) Update(NIF_ICON);
+}
+
+void Win32TrayIcon::UseAsApplicationIcon(int image) {
+  if (const auto it = images_.find(image); it != images_.end()) SetApplicationIcon(it->second);
+}
+
+void Win32TrayIcon::SetHint(const std::string& text) {
+  hint_ = WideFromUtf8(text);
+  if (visible_) Update(NIF_TIP);
+}
+
+void Win32TrayIcon::SetMenu(PopupMenu* menu) {
+  menu_ = menu;
+}
+
+void Win32TrayIcon::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  if (visible) {
+    visible_ = Add();
+    return;
+  }
+  NOTIFYICONDATAW data = IconData(static_cast<HWND>(hwnd_));
+  Shell_NotifyIconW(NIM_DELETE, &data);
+  visible_ = false;
+}
+
+bool Win32TrayIcon::Add() {
+  NOTIFYICONDATAW data = IconData(static_cast<HWND>(hwnd_));
+  data.uFlags = NIF_MESSAGE | NIF_TIP | (icon_ != nullptr ? NIF_ICON : 0u);
+  data.uCallbackMessage = kTrayCallback;
+  data.hIcon = static_cast<HICON>(icon_);
+  const std::size_t n = std::min<std::size_t>(hint_.size(), std::size(data.szTip) - 1);
+  std::copy_n(hint_.begin(), n, data.szTip);
+  return Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+void Win32TrayIcon::Update(unsigned what) {
+  NOTIFYICONDATAW data = IconData(static_cast<HWND>(hwnd_));
+  data.uFlags = what;
+  data.hIcon = static_cast<HICON>(icon_);
+  const std::size_t n = std::min<std::size_t>(hint_.size(), std::size(data.szTip) - 1);
+  std::copy_n(hint_.begin(), n, data.szTip);
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void Win32TrayIcon::SetTriggerHandler(std::function<void()> handler) {
+  trigger_ = std::move(handler);
+}
+
+void Win32TrayIcon::SetDoubleClickHandler(std::function<void()> handler) {
+  doubleClick_ = std::move(handler);
+}
+
+void Win32TrayIcon::OpenMenu() {
+  if (menu_ == nullptr) return;
+  POINT at{};
+  GetCursorPos(&at);
+  (void)menu_->Popup(at.x, at.y);
+}
+
+std::intptr_t Win32TrayIcon::OnMessage(unsigned message, std::uintptr_t wParam,
+                                       std::intptr_t lParam) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+    // The shell restarted and forgot every icon.
+    if (visible_) visible_ = Add();
+    return 0;
+  }
+  if (message != kTrayCallback || !mouseEnabled_) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  // Copied before the call: a handler may replace itself.
+  std::function<void()> handler;
+  switch (LOWORD(lParam)) {
+    case WM_LBUTTONUP:
+      handler = trigger_;
+      break;
+    case WM_LBUTTONDBLCLK:
+      handler = doubleClick_;
+      break;
+    case WM_RBUTTONUP:
+      OpenMenu();
+      return 0;
+    default:
+      return 0;
+  }
+  if (handler) handler();
+  return 0;
+}
+
+}  // namespace qv::win32

@@ -1,0 +1,379 @@
+#include "platform/win32/win32_window.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+
+namespace qv::win32 {
+namespace {
+
+constexpr wchar_t kImageViewClass[] = L"QvImageView";
+
+HCURSOR g_cursor = nullptr;
+HICON g_icon = nullptr;
+
+HINSTANCE Module() {
+  return GetModuleHandleW(nullptr);
+}
+
+// An image control: a child window painting the caller's picture straight from its rows.
+class Win32ImageView final : public ImageView {
+ public:
+  explicit Win32ImageView(HWND owner) {
+    hwnd_ = CreateWindowExW(0, kImageViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                            0, 0, owner, nullptr, Module(), this);
+  }
+  ~Win32ImageView() override {
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  }
+  Win32ImageView(const Win32ImageView&) = delete;
+  Win32ImageView& operator=(const Win32ImageView&) = delete;
+
+  void SetPicture(const PictureView& picture) override {
+    picture_ = picture;
+    SetWindowPos(hwnd_, nullptr, 0, 0, picture.width, picture.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  void Changed(const PixelRect& area) override {
+    const RECT rect{area.left, area.top, area.right, area.bottom};
+    InvalidateRect(hwnd_, &rect, FALSE);
+  }
+  void Move(PixelPoint topLeft) override {
+    SetWindowPos(hwnd_, nullptr, topLeft.x, topLeft.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  [[nodiscard]] PixelPoint Position() const override {
+    RECT rect{};
+    GetWindowRect(hwnd_, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&rect), 2);
+    return {.x = rect.left, .y = rect.top};
+  }
+  void BringToFront() override {
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  void SetMouseHandler(std::function<void(ImageMouseEvent, int, int)> handler) override {
+    handler_ = std::move(handler);
+  }
+  [[nodiscard]] bool UnderCursor() const override {
+    POINT at{};
+    return GetCursorPos(&at) && WindowFromPoint(at) == hwnd_;
+  }
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_PAINT:
+        Paint();
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_LBUTTONDOWN:
+        SetCapture(hwnd_);
+        Report(ImageMouseEvent::Down, lParam);
+        return 0;
+      case WM_MOUSEMOVE:
+        Report(ImageMouseEvent::Move, lParam);
+        return 0;
+      case WM_LBUTTONUP:
+        if (GetCapture() == hwnd_) ReleaseCapture();
+        Report(ImageMouseEvent::Up, lParam);
+        return 0;
+      default:
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+  }
+  void Attach(HWND hwnd) { hwnd_ = hwnd; }
+
+ private:
+  void Paint() {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd_, &paint);
+    if (picture_.bits != nullptr && picture_.width > 0 && picture_.height > 0) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(info.bmiHeader);
+      info.bmiHeader.biWidth = picture_.width;
+      info.bmiHeader.biHeight = -picture_.height;  // rows top-down, as the skin keeps them
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 24;
+      info.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture_.width),
+                        static_cast<DWORD>(picture_.height), 0, 0, 0,
+                        static_cast<UINT>(picture_.height), picture_.bits, &info, DIB_RGB_COLORS);
+    }
+    EndPaint(hwnd_, &paint);
+  }
+  void Report(ImageMouseEvent kind, LPARAM lParam) {
+    if (!handler_) return;
+    auto current = handler_;  // the handler may replace itself
+    current(kind, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+  }
+
+  HWND hwnd_ = nullptr;
+  PictureView picture_;
+  std::function<void(ImageMouseEvent, int, int)> handler_;
+};
+
+LRESULT CALLBACK ImageViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* view =
+        static_cast<Win32ImageView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    view->Attach(hwnd);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+  }
+  if (message == WM_SETCURSOR && g_cursor != nullptr) {
+    SetCursor(g_cursor);
+    return TRUE;
+  }
+  auto* view = reinterpret_cast<Win32ImageView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (view == nullptr || message == WM_NCDESTROY) {
+    if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return view->Handle(message, wParam, lParam);
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* window = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (window == nullptr || window->Handle() != hwnd) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return window->OnMessage(message, wParam, lParam);
+}
+
+void RegisterClasses(const std::wstring& formClass) {
+  WNDCLASSEXW image{};
+  image.cbSize = sizeof(image);
+  image.lpfnWndProc = ImageViewProc;
+  image.hInstance = Module();
+  image.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  image.lpszClassName = kImageViewClass;
+  RegisterClassExW(&image);  // fails harmlessly when already registered
+  WNDCLASSEXW form{};
+  form.cbSize = sizeof(form);
+  form.lpfnWndProc = FormProc;
+  form.hInstance = Module();
+  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  form.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  form.lpszClassName = formClass.c_str();
+  RegisterClassExW(&form);
+}
+
+BOOL CALLBACK SetIconOn(HWND hwnd, LPARAM icon) {
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, icon);
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, icon);
+  return TRUE;
+}
+
+struct ModalDisable {
+  HWND keep = nullptr;
+  std::vector<HWND> disabled;
+};
+
+BOOL CALLBACK DisableOther(HWND hwnd, LPARAM data) {
+  auto* state = reinterpret_cast<ModalDisable*>(data);
+  if (hwnd != state->keep && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    EnableWindow(hwnd, FALSE);
+    state->disabled.push_back(hwnd);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void SetApplicationCursor(void* cursor) {
+  g_cursor = static_cast<HCURSOR>(cursor);
+}
+
+void SetApplicationIcon(void* icon) {
+  g_icon = static_cast<HICON>(icon);
+  EnumThreadWindows(GetCurrentThreadId(), SetIconOn, reinterpret_cast<LPARAM>(g_icon));
+}
+
+Win32FormWindow::Win32FormWindow(EventLoop& loop, const std::wstring& className,
+                                 const Win32FormWindow* owner)
+    : loop_(loop) {
+  RegisterClasses(className);
+  HWND ownerHwnd = owner != nullptr ? static_cast<HWND>(owner->hwnd_) : nullptr;
+  hwnd_ = CreateWindowExW(0, className.c_str(), L"",
+                          WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                          CW_USEDEFAULT, 0, 0, ownerHwnd, nullptr, Module(), this);
+  if (hwnd_ != nullptr && g_icon != nullptr) {
+    SetIconOn(static_cast<HWND>(hwnd_), reinterpret_cast<LPARAM>(g_icon));
+  }
+}
+
+Win32FormWindow::~Win32FormWindow() {
+  if (hwnd_ != nullptr) {
+    HWND hwnd = static_cast<HWND>(hwnd_);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+  }
+}
+
+std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam,
+                                         std::intptr_t lParam) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  if (hook_) {
+    std::intptr_t result = 0;
+    if (hook_(WindowMessage{message, wParam, lParam}, result)) return result;
+  }
+  switch (message) {
+    case WM_CLOSE:
+      if (!closeHandler_ || closeHandler_()) Hide();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMMAND:
+      if (lParam != 0) {
+        const LRESULT answer = SendMessageW(reinterpret_cast<HWND>(lParam),
+                                            kReflectedMessageBase + message, wParam, lParam);
+        if (answer != 0) return answer;
+      }
+      break;
+    case WM_SETCURSOR:
+      if (!IsWindowEnabled(hwnd)) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+PixelRect Win32FormWindow::Bounds() const {
+  RECT rect{};
+  GetWindowRect(static_cast<HWND>(hwnd_), &rect);
+  return {.left = rect.left, .top = rect.top, .right = rect.right, .bottom = rect.bottom};
+}
+
+void Win32FormWindow::SetBounds(const PixelRect& bounds) {
+  SetWindowPos(static_cast<HWND>(hwnd_), nullptr, bounds.left, bounds.top, bounds.Width(),
+               bounds.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+PixelSize Win32FormWindow::ScreenSize() const {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  HMONITOR monitor = MonitorFromWindow(static_cast<HWND>(hwnd_), MONITOR_DEFAULTTOPRIMARY);
+  if (!GetMonitorInfoW(monitor, &info)) {
+    return {.width = GetSystemMetrics(SM_CXSCREEN), .height = GetSystemMetrics(SM_CYSCREEN)};
+  }
+  return {.width = info.rcMonitor.right - info.rcMonitor.left,
+          .height = info.rcMonitor.bottom - info.rcMonitor.top};
+}
+
+void Win32FormWindow::SetShape(const WindowRegion* region) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  if (region == nullptr) {
+    SetWindowRgn(hwnd, nullptr, TRUE);
+    return;
+  }
+  // One region from all rectangles at once: a union per rectangle is slow for a detailed mask.
+  std::vector<std::byte> data(sizeof(RGNDATAHEADER) + region->rects.size() * sizeof(RECT));
+  auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+  header->dwSize = sizeof(RGNDATAHEADER);
+  header->iType = RDH_RECTANGLES;
+  header->nCount = static_cast<DWORD>(region->rects.size());
+  header->nRgnSize = static_cast<DWORD>(region->rects.size() * sizeof(RECT));
+  header->rcBound = {region->bounds.left, region->bounds.top, region->bounds.right,
+                     region->bounds.bottom};
+  auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
+  for (std::size_t i = 0; i < region->rects.size(); ++i) {
+    const PixelRect& r = region->rects[i];
+    rects[i] = {r.left, r.top, r.right, r.bottom};
+  }
+  HRGN rgn = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
+                             reinterpret_cast<const RGNDATA*>(data.data()));
+  if (rgn == nullptr) return;
+  // The window owns the region from here on.
+  if (SetWindowRgn(hwnd, rgn, TRUE) == 0) DeleteObject(rgn);
+}
+
+bool Win32FormWindow::IsForeground() const {
+  return GetForegroundWindow() == static_cast<HWND>(hwnd_);
+}
+
+bool Win32FormWindow::StartSystemMove() {
+  // The window manager's own move loop, as a drag on a caption starts it; returns when the
+  // button is up.
+  ReleaseCapture();
+  SendMessageW(static_cast<HWND>(hwnd_), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  return true;
+}
+
+std::unique_ptr<ImageView> Win32FormWindow::CreateImageView() {
+  auto view = std::make_unique<Win32ImageView>(static_cast<HWND>(hwnd_));
+  // In front of the existing ones.
+  view->BringToFront();
+  return view;
+}
+
+void Win32FormWindow::SetTitle(const std::string& title) {
+  SetWindowTextW(static_cast<HWND>(hwnd_), WideFromUtf8(title).c_str());
+}
+
+void Win32FormWindow::Show() {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
+}
+
+void Win32FormWindow::Hide() {
+  ShowWindow(static_cast<HWND>(hwnd_), SW_HIDE);
+}
+
+bool Win32FormWindow::Visible() const {
+  return IsWindowVisible(static_cast<HWND>(hwnd_)) != FALSE;
+}
+
+void Win32FormWindow::Minimize() {
+  ShowWindow(static_cast<HWND>(hwnd_), SW_MINIMIZE);
+}
+
+bool Win32FormWindow::BringToForeground() {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  Show();
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(hwnd);
+  return GetForegroundWindow() == hwnd;
+}
+
+void Win32FormWindow::SetEnabled(bool enabled) {
+  EnableWindow(static_cast<HWND>(hwnd_), enabled ? TRUE : FALSE);
+}
+
+int Win32FormWindow::RunModal(int closedResult) {
+  ModalDisable others;
+  others.keep = static_cast<HWND>(hwnd_);
+  EnumThreadWindows(GetCurrentThreadId(), DisableOther, reinterpret_cast<LPARAM>(&others));
+  modal_ = true;
+  modalEnded_ = false;
+  modalResult_ = closedResult;
+  (void)BringToForeground();
+  const bool ended = loop_.WaitUntil([this] { return modalEnded_ || !Visible(); });
+  modal_ = false;
+  for (HWND hwnd : others.disabled) EnableWindow(hwnd, TRUE);
+  Hide();
+  return ended && modalEnded_ ? modalResult_ : closedResult;
+}
+
+void Win32FormWindow::EndModal(int result) {
+  if (!modal_) return;
+  modalResult_ = result;
+  modalEnded_ = true;
+}
+
+void Win32FormWindow::SetCloseHandler(std::function<bool()> handler) {
+  closeHandler_ = std::move(handler);
+}
+
+}  // namespace qv::win32

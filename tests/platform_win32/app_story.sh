@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The Windows tray application as a user meets it, under Wine on a private X display with a
+# window manager and a tray host: it opens its window on the simulated receiver, Profile3 and
+# APPLY make slot 3 the active one, and the Linux tool reads the settings folder it wrote.
+# Usage: app_story.sh WINE_RUN QV217R_CONFIG_EXE QV217R_CTL_EXE SKIN_FOLDER LINUX_CTL [SCREENSHOT]
+set -euo pipefail
+
+wine_run=$1 app=$2 win_ctl=$3 skins=$4 linux_ctl=$5 shot=${6:-}
+source "$(dirname "$0")/../e2e/tray_desktop.sh"
+need_tools Xvfb openbox trayer xdotool import
+
+work=$(mktemp -d)
+pids=()
+story_cleanup() {
+  # Wine's server and its helpers outlive the program: end them with the prefix.
+  [[ -n ${WINEPREFIX:-} ]] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  tray_desktop_cleanup
+}
+trap story_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  cat "$work"/*.log "$config/config.ini" 2>/dev/null | tail -20
+  exit 1
+}
+
+start_tray_desktop 150 190 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+export WINEPREFIX=$work/wine
+"$wine_run" wineboot -i >"$work/wineboot.log" 2>&1 || fail "no Wine prefix"
+config=$work/config
+
+# The centre of a control of the main skin, relative to its window.
+centre() {
+  awk -F'[=,]' -v name="$1" '$2 == name { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' \
+    "$skins/skin_config.ini"
+}
+main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | head -1; }
+window_shown() { [[ -n $(main_window) ]]; }
+click_control() {
+  local wid xy
+  wid=$(main_window)
+  xy=$(centre "$1")
+  [[ -n $wid && -n $xy ]] || fail "no window or no control $1"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $xy
+  sleep 0.2
+  # The skin reads the button's state when it handles the press: hold it as a hand would.
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# Wine's explorer docks the program's icon in the tray host: its window inside trayer's panel.
+tray_icon() {
+  xwininfo -root -tree | awk '
+    { indent = match($0, /[^ ]/) }
+    /"panel": \("panel" "trayer"\)/ { panel = indent; next }
+    panel && indent <= panel { panel = 0 }
+    panel && !found && /\("explorer.exe" "explorer.exe"\)/ && !/ 1x1\+/ { print $1; found = 1 }'
+}
+# The visible windows of the program that are not its main window: its menus.
+menu_shown() {
+  xwininfo -root -tree | awk '/\("qv217r-config.exe" "qv217r-config.exe"\)/ && !/ 1x1\+/ &&
+    !/ZP402 wireless mouse Semaphore/ { found = 1 } END { exit !found }'
+}
+
+echo "start: wine qv217r-config.exe --simulate"
+"$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/app.log" 2>&1 &
+pids+=($!)
+wait_for 300 window_shown || fail "the window did not open on the receiver's arrival"
+echo "ok: window opened on the simulated receiver"
+wait_for 100 tray_icon || fail "no tray icon in the tray host"
+echo "ok: the tray icon is docked in the tray host"
+
+click_control Profile3
+click_control BUTTON_APPLY
+wait_for 150 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "CurrentProfile is not 2"
+echo "ok: Profile3 and APPLY made slot 3 active (CurrentProfile=2)"
+
+shown=$(QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile show --slot 3 --json) ||
+  fail "the Linux tool cannot read slot 3: $shown"
+grep -q '"name": "Default3"' <<<"$shown" || fail "slot 3 as the Linux tool reads it: $shown"
+echo "ok: the Linux tool reads slot 3 from the folder the Windows program wrote"
+
+# CANCEL hides the window to the tray; the window takes no clicks until the profile has gone
+# to the mouse (a few seconds).
+window_hidden() { [[ -z $(main_window) ]]; }
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
+window_hidden || fail "CANCEL did not hide the window"
+echo "ok: CANCEL hides the window to the tray"
+
+# A second start hands over: it ends, and the first copy opens its window.
+timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/second.log" 2>&1 ||
+  fail "the second start did not end"
+wait_for 100 window_shown || fail "the first copy did not open its window for the second start"
+echo "ok: a second start ends and the running copy opens its window"
+
+# The Windows tool hands an apply to the running copy, which writes the profile and answers.
+timeout 120 "$wine_run" "$win_ctl" --config-dir "Z:$config" apply --slot 4 >"$work/apply.log" 2>&1 ||
+  fail "the tool's apply through the running copy: $(cat "$work/apply.log")"
+grep -q '^CurrentProfile=3' "$config/config.ini" || fail "CurrentProfile is not 3 after the tool's apply"
+echo "ok: qv217r-ctl.exe apply --slot 4 goes through the running copy"
+
+# Destroy ends the running copy.
+first_pid=$(xdotool getwindowpid "$(main_window)")
+timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.log" 2>&1 ||
+  fail "Destroy did not end"
+wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
+echo "ok: Destroy ends the running copy"
+
+# Started with Hide, the program stays in the tray on the receiver's arrival; a double click on
+# its icon opens the window, and the icon has its context menu.
+"$wine_run" "$app" --config-dir "Z:$config" --simulate Hide >"$work/hidden.log" 2>&1 &
+pids+=($!)
+wait_for 100 tray_icon || fail "no tray icon after the start with Hide"
+sleep 2
+window_hidden || fail "the window opened although the start asked for Hide"
+echo "ok: with Hide the program starts in the tray"
+icon=$(tray_icon)
+[[ -n $icon ]] || fail "the tray icon went away"
+# The tray takes no clicks while the profile is still going to the mouse: try a few times.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
+  sleep 0.2
+  # Each press held a moment, as a hand clicks: Wine reads the button's state when it opens.
+  for _ in 1 2; do
+    xdotool mousedown 1
+    sleep 0.05
+    xdotool mouseup 1
+    sleep 0.1
+  done
+  wait_for 20 window_shown && break
+done
+window_shown || fail "a double click on the tray icon did not open the window"
+echo "ok: a double click on the tray icon opens the window"
+
+xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
+sleep 0.2
+xdotool mousedown 3
+sleep 0.1
+xdotool mouseup 3
+wait_for 50 menu_shown || fail "the tray icon's context menu did not open"
+xdotool key Escape
+echo "ok: the tray icon's context menu opens"
+
+# Taken last: after ImageMagick's grab, Wine no longer reports the tray icon's double click.
+if [[ -n $shot ]]; then import -window "$(main_window)" "$shot"; fi
+
+# The window is shaped by the skin's mask: its cut top-left corner shows the desktop behind it.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR == 2 { print $3 }'; }
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+behind=$(pixel 0 999)
+[[ -n $behind && $(pixel "$X" "$Y") == "$behind" ]] ||
+  fail "the window's corner shows $(pixel "$X" "$Y"), the desktop is $behind"
+read -r cx cy <<<"$(centre BUTTON_APPLY)"
+[[ $(pixel $((X + cx)) $((Y + cy))) != "$behind" ]] || fail "the window shows nothing"
+echo "ok: the shaped window's corner shows the desktop behind it"

@@ -1,0 +1,455 @@
+// The Win32 GUI adapters on a real desktop under Wine: GDI text in each format the skins use,
+// a picture shown pixel for pixel, the window's shape, paints during nested waits, the edit's
+// limit and filter, and the single instance's messages.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_instance_channel.h"
+#include "platform/win32/win32_instance_pipe.h"
+#include "platform/win32/win32_native_edit.h"
+#include "platform/win32/win32_text_renderer.h"
+#include "platform/win32/win32_window.h"
+
+namespace qv::win32 {
+namespace {
+
+// A 24-bit picture of one colour, in the layout the skins keep.
+struct Picture {
+  Picture(int width, int height, std::uint32_t bgr)
+      : width(width),
+        height(height),
+        stride((width * 3 + 3) & ~3),
+        bits(static_cast<std::size_t>(stride) * height) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) Set(x, y, bgr);
+    }
+  }
+  [[nodiscard]] PictureView View() { return {bits.data(), width, height, stride}; }
+  [[nodiscard]] std::uint32_t At(int x, int y) const {
+    const std::uint8_t* p = &bits[static_cast<std::size_t>(y * stride + x * 3)];
+    return p[0] | (p[1] << 8) | (p[2] << 16);  // 0x00RRGGBB as stored B, G, R
+  }
+  void Set(int x, int y, std::uint32_t rgb) {
+    std::uint8_t* p = &bits[static_cast<std::size_t>(y * stride + x * 3)];
+    p[0] = static_cast<std::uint8_t>(rgb);
+    p[1] = static_cast<std::uint8_t>(rgb >> 8);
+    p[2] = static_cast<std::uint8_t>(rgb >> 16);
+  }
+  int width, height, stride;
+  std::vector<std::uint8_t> bits;
+};
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// The bounding box of everything that is not white.
+PixelRect Ink(const Picture& picture) {
+  PixelRect box{picture.width, picture.height, 0, 0};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.At(x, y) == kWhite) continue;
+      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+             std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+int InkCount(const Picture& picture) {
+  int n = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) n += picture.At(x, y) != kWhite ? 1 : 0;
+  }
+  return n;
+}
+
+TextFont Font(unsigned style = 0, std::uint32_t colour = 0) {
+  return {.name = "Tahoma", .charset = 1, .sizePt = 12, .style = style, .colour = colour};
+}
+
+constexpr PixelRect kBox{10, 10, 190, 50};
+
+struct AlignCase {
+  const char* name;
+  unsigned format;
+  int centreX;  // where the ink's middle must be, -1: not checked
+  int left;     // the ink starts at most this far right of the box, -1: not checked
+  int right;    // the ink ends at most this far left of the box's right, -1: not checked
+  bool vCentred;
+};
+
+TEST(Win32Text, AlignmentAndVerticalCentreFollowTheFormat) {
+  const AlignCase cases[] = {
+      {"left", kTextSingleLine, -1, 3, -1, false},
+      {"centre", kTextSingleLine | kTextAlignCenter, 100, -1, -1, false},
+      {"right", kTextSingleLine | kTextAlignRight, -1, -1, 3, false},
+      {"vcentre", kTextSingleLine | kTextVCenter | kTextAlignCenter, 100, -1, -1, true},
+  };
+  Win32TextRenderer text;
+  for (const AlignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture picture(200, 60, kWhite);
+    text.Draw(picture.View(), kBox, u"HMH", Font(), c.format);
+    const PixelRect ink = Ink(picture);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_GE(ink.left, kBox.left);
+    EXPECT_LE(ink.right, kBox.right);
+    EXPECT_GE(ink.top, kBox.top);
+    EXPECT_LE(ink.bottom, kBox.bottom);
+    if (c.centreX >= 0) {
+      EXPECT_NEAR((ink.left + ink.right) / 2, c.centreX, 3);
+    }
+    if (c.left >= 0) {
+      EXPECT_LE(ink.left - kBox.left, c.left);
+    }
+    if (c.right >= 0) {
+      EXPECT_LE(kBox.right - ink.right, c.right);
+    }
+    if (c.vCentred) {
+      EXPECT_NEAR((ink.top + ink.bottom) / 2, (kBox.top + kBox.bottom) / 2, 3);
+    } else {
+      EXPECT_LT(ink.top - kBox.top, 8);  // top-aligned
+    }
+  }
+}
+
+TEST(Win32Text, WordBreakMakesLinesAndSingleLineKeepsOne) {
+  Win32TextRenderer text;
+  const PixelRect narrow{0, 0, 70, 200};
+  const std::u16string words = u"one two three four";
+  const PixelSize single = text.Measure(narrow, words, Font(), kTextSingleLine);
+  const PixelSize broken = text.Measure(narrow, words, Font(), kTextWordBreak);
+  EXPECT_GT(single.width, narrow.Width());
+  EXPECT_LE(broken.width, narrow.Width());
+  EXPECT_GE(broken.height, 2 * single.height);
+  // A single line ignores the word break.
+  EXPECT_EQ(text.Measure(narrow, words, Font(), kTextSingleLine | kTextWordBreak), single);
+
+  Picture picture(80, 200, kWhite);
+  text.Draw(picture.View(), narrow, words, Font(), kTextWordBreak);
+  EXPECT_GT(Ink(picture).Height(), single.height);
+}
+
+TEST(Win32Text, BoldColourAndClippingToTheBoxAndThePicture) {
+  Win32TextRenderer text;
+  Picture normal(200, 60, kWhite), bold(200, 60, kWhite);
+  text.Draw(normal.View(), kBox, u"HMH", Font(0, 0x0000FF), kTextSingleLine);
+  text.Draw(bold.View(), kBox, u"HMH", Font(kFontBold, 0x0000FF), kTextSingleLine);
+  EXPECT_GT(InkCount(bold), InkCount(normal) * 5 / 4);
+  // 0x00BBGGRR red: the stems carry the colour itself.
+  bool red = false;
+  for (int y = 0; y < normal.height; ++y) {
+    for (int x = 0; x < normal.width; ++x) red = red || normal.At(x, y) == 0xFF0000;
+  }
+  EXPECT_TRUE(red);
+
+  // A box partly outside the picture: drawn where it overlaps, nothing outside the box.
+  Picture edge(100, 40, kWhite);
+  text.Draw(edge.View(), {-50, 5, 30, 35}, u"MMMMMMMM", Font(), kTextSingleLine | kTextAlignRight);
+  const PixelRect ink = Ink(edge);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_LE(ink.right, 30);
+  // An ellipsis keeps a long line inside its box's width.
+  Picture cut(200, 60, kWhite);
+  text.Draw(cut.View(), {10, 10, 60, 50}, u"MMMMMMMMMMMM", Font(),
+            kTextSingleLine | kTextEndEllipsis);
+  EXPECT_LE(Ink(cut).right, 60);
+}
+
+// The window's pixels as its device context shows them.
+Picture Grab(HWND hwnd, int width, int height) {
+  Picture picture(width, height, 0);
+  HDC window = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(window);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::copy_n(static_cast<std::uint8_t*>(bits), picture.bits.size(), picture.bits.begin());
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(hwnd, window);
+  return picture;
+}
+
+Picture Pattern(int width, int height, int seed) {
+  Picture picture(width, height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.Set(x, y,
+                  static_cast<std::uint32_t>(((x * 4 + seed) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 |
+                                             ((x ^ y) & 0xFF)));
+    }
+  }
+  return picture;
+}
+
+// Lets the loop run for `ms`: windows are mapped and painted meanwhile.
+void Pump(EventLoop& loop, int ms) {
+  const auto end = loop.NowMs() + ms;
+  auto timer = loop.CreateTimer();
+  bool done = false;
+  timer->SetHandler([&] { done = loop.NowMs() >= end; });
+  timer->SetInterval(10);
+  timer->Start();
+  ASSERT_TRUE(loop.WaitUntil([&] { return done; }));
+}
+
+struct ShownWindow {
+  explicit ShownWindow(Win32EventLoop& loop, PixelSize size) : window(loop, L"QvTestWindow") {
+    window.SetBounds({200, 200, 200 + size.width, 200 + size.height});
+    view = window.CreateImageView();
+  }
+  [[nodiscard]] HWND Hwnd() const { return static_cast<HWND>(window.Handle()); }
+  Win32FormWindow window;
+  std::unique_ptr<ImageView> view;
+};
+
+TEST(Win32Window, PictureIsShownPixelForPixel) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  Picture picture = Pattern(64, 48, 0);
+  shown.view->SetPicture(picture.View());
+  shown.window.Show();
+  Pump(loop, 300);
+  const Picture seen = Grab(shown.Hwnd(), 64, 48);
+  EXPECT_EQ(seen.bits, picture.bits);
+}
+
+TEST(Win32Window, ShapeLeavesTheCutCornersOutOfTheWindow) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  // Rounded off by 8 pixels at the top-left corner.
+  const WindowRegion region{.rects = {{8, 0, 64, 8}, {0, 8, 64, 48}}, .bounds = {0, 0, 64, 48}};
+  shown.window.SetShape(&region);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(shown.Hwnd(), rgn), ERROR);
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+  EXPECT_FALSE(PtInRegion(rgn, 7, 7));
+  EXPECT_TRUE(PtInRegion(rgn, 8, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 0, 8));
+  EXPECT_TRUE(PtInRegion(rgn, 63, 47));
+  // Rectangular again.
+  shown.window.SetShape(nullptr);
+  EXPECT_EQ(GetWindowRgn(shown.Hwnd(), rgn), ERROR);
+  DeleteObject(rgn);
+}
+
+TEST(Win32Window, NestedWaitKeepsPainting) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  Picture picture = Pattern(64, 48, 0);
+  const Picture changed = Pattern(64, 48, 77);
+  shown.view->SetPicture(picture.View());
+  shown.window.Show();
+  Pump(loop, 200);
+  // Inside a handler (as the acknowledgement wait runs) the picture changes and a nested wait
+  // runs: the window must show the change before the outer handler returns.
+  auto timer = loop.CreateTimer();
+  Picture seen(1, 1, 0);
+  bool ran = false;
+  timer->SetHandler([&] {
+    timer->Stop();
+    picture.bits = changed.bits;
+    shown.view->Changed({0, 0, 64, 48});
+    Pump(loop, 200);
+    seen = Grab(shown.Hwnd(), 64, 48);
+    ran = true;
+  });
+  timer->SetInterval(1);
+  timer->Start();
+  ASSERT_TRUE(loop.WaitUntil([&] { return ran; }));
+  EXPECT_EQ(seen.bits, changed.bits);
+}
+
+TEST(Win32Window, ModalRunEndsWithItsResultOrTheClosedResult) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {32, 32});
+  auto timer = loop.CreateTimer();
+  timer->SetHandler([&] {
+    timer->Stop();
+    shown.window.EndModal(7);
+  });
+  timer->SetInterval(50);
+  timer->Start();
+  EXPECT_EQ(shown.window.RunModal(-1), 7);
+  EXPECT_FALSE(shown.window.Visible());
+  // Closed by the desktop instead.
+  timer->SetHandler([&] {
+    timer->Stop();
+    PostMessageW(shown.Hwnd(), WM_CLOSE, 0, 0);
+  });
+  timer->Start();
+  EXPECT_EQ(shown.window.RunModal(-1), -1);
+}
+
+void Type(const Win32NativeEdit& edit, const std::wstring& keys) {
+  for (wchar_t ch : keys) SendMessageW(static_cast<HWND>(edit.Handle()), WM_CHAR, ch, 1);
+}
+
+TEST(Win32Edit, LengthLimitAndCharacterFilterHoldForTypingAndPaste) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {200, 40});
+  Win32NativeEdit edit(shown.window);
+  edit.SetGeometry({0, 0, 200, 24});
+  edit.SetVisible(true);
+  int changes = 0;
+  edit.SetChangeHandler([&] { ++changes; });
+  edit.SetMaxLength(5);
+  Type(edit, L"abcdefgh");
+  EXPECT_EQ(edit.Text(), "abcde");
+  EXPECT_GT(changes, 0);
+
+  edit.SetText("");
+  edit.SetMaxLength(10);
+  edit.SetCharacterFilter([](char32_t ch) { return ch >= U'0' && ch <= U'9'; });
+  Type(edit, L"a1b2");
+  EXPECT_EQ(edit.Text(), "12");
+  // Backspace is an editing command, not a character the filter sees.
+  Type(edit, L"\b");
+  EXPECT_EQ(edit.Text(), "1");
+
+  const std::wstring clip = L"x34y567890123";
+  ASSERT_TRUE(OpenClipboard(static_cast<HWND>(edit.Handle())));
+  EmptyClipboard();
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (clip.size() + 1) * sizeof(wchar_t));
+  std::copy_n(clip.c_str(), clip.size() + 1, static_cast<wchar_t*>(GlobalLock(data)));
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+  SendMessageW(static_cast<HWND>(edit.Handle()), EM_SETSEL, 1, 1);
+  SendMessageW(static_cast<HWND>(edit.Handle()), WM_PASTE, 0, 0);
+  // Letters dropped, then cut at the limit.
+  EXPECT_EQ(edit.Text(), "1345678901");
+}
+
+InstanceIdentity TestIdentity() {
+  const std::wstring unique = std::to_wstring(GetCurrentProcessId());
+  return {.semaphore = L"qv217r test semaphore " + unique,
+          .windowClass = L"QvTestInstance",
+          .caption = L"qv217r test instance " + unique,
+          .pipe = "qv217r-test-" + std::to_string(GetCurrentProcessId())};
+}
+
+TEST(Win32Instance, SemaphoreClaimsAndMessagesWithBothTagsArrive) {
+  constexpr InstanceTags kTags{.tag16 = 0x1234, .tag32 = 0x89ABCDEF};
+  Win32EventLoop loop;
+  Win32InstanceChannel first(loop, TestIdentity(), kTags);
+  Win32InstanceChannel second(loop, TestIdentity(), kTags);
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  EXPECT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  EXPECT_EQ(second.TryBecomePrimary(), InstanceClaim::OtherRunning);
+  // Claimed, but no window listens yet.
+  EXPECT_FALSE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+
+  Win32FormWindow window(loop, TestIdentity().windowClass);
+  window.SetTitle(Utf8FromWide(TestIdentity().caption));
+  first.AttachWindow(window);
+  std::vector<int> received;
+  first.SetMessageHandler([&](const InstanceMessage& m) { received.push_back(m.number); });
+  ASSERT_TRUE(first.Listen());
+  EXPECT_TRUE(second.Send(kInstanceMessageShow, kTags.tag16, kTags.tag32));
+  EXPECT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, 0x1));  // wrong tag: ignored
+  EXPECT_TRUE(second.Send(kInstanceMessageClose, kTags.tag16, kTags.tag32));
+  Pump(loop, 200);
+  EXPECT_EQ(received, (std::vector<int>{kInstanceMessageShow, kInstanceMessageClose}));
+
+  first.Release();
+  Win32InstanceChannel third(loop, TestIdentity(), kTags);
+  EXPECT_EQ(third.TryBecomePrimary(), InstanceClaim::Primary);
+}
+
+// The tool's request, handed over from another thread while the loop runs.
+std::optional<InstanceReply> Request(Win32EventLoop& loop, const InstanceMessage& request) {
+  std::optional<InstanceReply> reply;
+  std::atomic<bool> done{false};
+  std::thread tool([&] {
+    reply = HandToRunningApp(TestIdentity().pipe, request, 5000);
+    done = true;
+  });
+  auto poll = loop.CreateTimer();
+  poll->SetHandler([] {});
+  poll->SetInterval(10);
+  poll->Start();
+  (void)loop.WaitUntil([&] { return done.load(); });
+  tool.join();
+  return reply;
+}
+
+TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
+  constexpr InstanceTags kTags{.tag16 = 0x1234, .tag32 = 0x89ABCDEF};
+  Win32EventLoop loop;
+  const InstanceMessage apply{.number = kInstanceRequestApply, .tags = kTags, .argument = 3};
+  // Nobody listens: the tool works alone.
+  EXPECT_FALSE(Request(loop, apply).has_value());
+
+  Win32InstanceChannel primary(loop, TestIdentity(), kTags);
+  ASSERT_EQ(primary.TryBecomePrimary(), InstanceClaim::Primary);
+  Win32FormWindow window(loop, TestIdentity().windowClass);
+  primary.AttachWindow(window);
+  const DWORD loopThread = GetCurrentThreadId();
+  bool onLoop = false;
+  primary.SetRequestHandler([&](const InstanceMessage& m) {
+    onLoop = GetCurrentThreadId() == loopThread;
+    return InstanceReply{.status = 0, .text = "slot " + std::to_string(m.argument)};
+  });
+  ASSERT_TRUE(primary.Listen());
+  const auto answered = Request(loop, apply);
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(answered->status, 0);
+  EXPECT_EQ(answered->text, "slot 3");
+  EXPECT_TRUE(onLoop);
+  // Other tags: refused without asking the handler; a second request is served as well.
+  onLoop = false;
+  const auto refused = Request(loop, {.number = kInstanceRequestApply, .tags = {}, .argument = 1});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_NE(refused->status, 0);
+  EXPECT_FALSE(onLoop);
+  primary.Release();
+  EXPECT_FALSE(Request(loop, apply).has_value());
+}
+
+TEST(Win32Shell, OnlyWebAddressesAreOpened) {
+  struct Case {
+    const char* address;
+    bool web;
+  };
+  const Case cases[] = {{"https://example.com/x", true}, {"HTTP://example.com", true},
+                        {"mailto:a@example.com", true},  {"https://", false},
+                        {"file:///C:/Windows", false},   {"C:\\Windows\\notepad.exe", false},
+                        {"javascript:alert(1)", false},  {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+  Win32Shell shell;
+  EXPECT_FALSE(shell.OpenAddress("C:\\Windows\\notepad.exe"));
+}
+
+TEST(Win32FileDialogs, FilterBecomesTheDoubleNullListWithProgramsInTheFirstPair) {
+  FileDialogOptions options;
+  options.filter = "Gaming Mouse Profile|*.pro|All|*.*";
+  EXPECT_EQ(DialogFilter(options), std::wstring(L"Gaming Mouse Profile\0*.pro\0All\0*.*\0\0", 36));
+  options.executablesInFirstFilter = true;
+  options.filter = "Programs|*.lnk";
+  EXPECT_EQ(DialogFilter(options),
+            std::wstring(L"Programs\0*.lnk;*.exe;*.com;*.bat;*.cmd\0\0", 40));
+  EXPECT_TRUE(DialogFilter({}).empty());
+}
+
+}  // namespace
+}  // namespace qv::win32
