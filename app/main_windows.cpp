@@ -1,5 +1,6 @@
 // qv217r-config for Windows, the tray application: joins the Win32 adapters, the HID
-// controller (the simulated receiver with --simulate) and the core.
+// controller over the machine's HID devices (the simulated receiver with --simulate) and the
+// core.
 
 #include <windows.h>
 // The port's LoadImage, not the Windows macro of that name.
@@ -19,6 +20,7 @@
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_fonts.h"
+#include "platform/win32/win32_hid_controller.h"
 #include "platform/win32/win32_instance_channel.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_pointer_settings.h"
@@ -60,11 +62,20 @@ int Run(const AppOptions& options) {
   });
   if (!runsOn) return 0;
   Settings& settings = *start.settings;
-  if (!options.simulate) {
-    // The receiver over the Windows HID stack is not wired yet.
-    messageBox.Show("The HID devices cannot be watched: start with --simulate.");
-    return 0;
+  // The receiver: the machine's HID devices, or the simulated one.
+  std::unique_ptr<SimulatedReceiver> simulated;
+  std::unique_ptr<HidController> machineHid;
+  if (options.simulate) {
+    simulated = std::make_unique<SimulatedReceiver>(
+        loop, ReceiverIds{settings.receiverVid, settings.receiverPid}, kSimulatedArrivalMs);
+  } else {
+    machineHid = win32::Win32HidController::Create(loop);
+    if (!machineHid) {
+      messageBox.Show("The HID devices cannot be watched.");
+      return 0;
+    }
   }
+  HidController& hid = simulated ? simulated->Controller() : *machineHid;
 
   win32::Win32FormWindow window(loop, kMainWindowClass);
   instance.AttachWindow(window);
@@ -76,14 +87,12 @@ int Run(const AppOptions& options) {
   win32::Win32Shell shell;
   win32::Win32Cursor cursor;
   win32::Win32TextRenderer text;
-  SimulatedReceiver receiver(loop, {settings.receiverVid, settings.receiverPid},
-                             kSimulatedArrivalMs);
   ProfileStore profiles(settings);
   const auto pointer = win32::CreateWin32PointerSettings();
 
-  const MainWindowPorts ports{
-      loop,  window, tray,   trayMenu, languageMenu, buttonMenu, fileDialogs,
-      fonts, shell,  cursor, text,     messageBox,   instance,   receiver.Controller()};
+  const MainWindowPorts ports{loop,       window,      tray,     trayMenu, languageMenu,
+                              buttonMenu, fileDialogs, fonts,    shell,    cursor,
+                              text,       messageBox,  instance, hid};
   MainWindowOptions formOptions;
   formOptions.startup = startup;
   formOptions.systemLanguageId = GetSystemDefaultLangID();

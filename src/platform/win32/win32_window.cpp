@@ -54,7 +54,7 @@ class Win32ImageView final : public ImageView {
   void BringToFront() override {
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  void SetMouseHandler(std::function<void(ImageMouseEvent, int, int)> handler) override {
+  void SetMouseHandler(std::function<void(ImageMouseEvent, int, int, bool)> handler) override {
     handler_ = std::move(handler);
   }
   [[nodiscard]] bool UnderCursor() const override {
@@ -71,15 +71,18 @@ class Win32ImageView final : public ImageView {
         return 1;
       case WM_LBUTTONDOWN:
         SetCapture(hwnd_);
-        Report(ImageMouseEvent::Down, lParam);
+        Report(ImageMouseEvent::Down, wParam, lParam);
         return 0;
       case WM_MOUSEMOVE:
-        Report(ImageMouseEvent::Move, lParam);
+        Report(ImageMouseEvent::Move, wParam, lParam);
         return 0;
       case WM_LBUTTONUP:
         if (GetCapture() == hwnd_) ReleaseCapture();
-        Report(ImageMouseEvent::Up, lParam);
+        Report(ImageMouseEvent::Up, wParam, lParam);
         return 0;
+      case WM_KEYDOWN:
+        // The picture takes no keys: its window answers them.
+        return SendMessageW(GetParent(hwnd_), message, wParam, lParam);
       default:
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
@@ -104,15 +107,18 @@ class Win32ImageView final : public ImageView {
     }
     EndPaint(hwnd_, &paint);
   }
-  void Report(ImageMouseEvent kind, LPARAM lParam) {
+  // The button state is the message's own (MK_LBUTTON in wParam), not the live one: a press
+  // and its release may wait in the queue together.
+  void Report(ImageMouseEvent kind, WPARAM wParam, LPARAM lParam) {
     if (!handler_) return;
     auto current = handler_;  // the handler may replace itself
-    current(kind, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    current(kind, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+            (wParam & MK_LBUTTON) != 0);
   }
 
   HWND hwnd_ = nullptr;
   PictureView picture_;
-  std::function<void(ImageMouseEvent, int, int)> handler_;
+  std::function<void(ImageMouseEvent, int, int, bool)> handler_;
 };
 
 LRESULT CALLBACK ImageViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,6 +233,14 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
     case WM_CLOSE:
       if (!closeHandler_ || closeHandler_()) Hide();
       return 0;
+    case WM_KEYDOWN:
+      // Return and Escape that no control took: the dialog's OK and Cancel.
+      if (dialogKeyHandler_ && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        const auto handler = dialogKeyHandler_;  // it may replace itself
+        handler(wParam == VK_RETURN ? DialogKey::Confirm : DialogKey::Cancel);
+        return 0;
+      }
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_CTLCOLOREDIT:
@@ -370,6 +384,10 @@ void Win32FormWindow::EndModal(int result) {
   if (!modal_) return;
   modalResult_ = result;
   modalEnded_ = true;
+}
+
+void Win32FormWindow::SetDialogKeyHandler(std::function<void(DialogKey)> handler) {
+  dialogKeyHandler_ = std::move(handler);
 }
 
 void Win32FormWindow::SetCloseHandler(std::function<bool()> handler) {

@@ -59,6 +59,7 @@ class Win32FormWindow final : public FormWindow {
   [[nodiscard]] int RunModal(int closedResult) override;
   void EndModal(int result) override;
   void SetCloseHandler(std::function<bool()> handler) override;
+  void SetDialogKeyHandler(std::function<void(DialogKey)> handler) override;
 
   // Messages of this window seen before its own handling (the single-instance messages).
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
@@ -71,6 +72,7 @@ class Win32FormWindow final : public FormWindow {
   EventLoop& loop_;
   void* hwnd_ = nullptr;  // HWND
   std::function<bool()> closeHandler_;
+  std::function<void(DialogKey)> dialogKeyHandler_;
   MessageHook hook_;
   bool modal_ = false;
   int modalResult_ = 0;
