@@ -139,6 +139,9 @@ grep -q '"button": 4, .*"textId": 20,' <<<"$shown" || fail "the right click reas
 echo "ok: the right click on the button menu's entry assigned nothing"
 
 # A French layout's dead key in the key-repeat dialog: captured by its place, nothing typed.
+# The download that APPLY started runs on for a while with the window disabled, as every
+# download does; a click then is refused, so the test waits it out.
+sleep 3
 setxkbmap fr
 open_dialog Btn3 3
 wait_for 50 titled 'Keyboard keys' >/dev/null || fail "Btn3 did not open the dialog titled Keyboard keys"
