@@ -118,6 +118,7 @@ int Run(const AppOptions& options) {
                           FormEditContext{
                               .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
                               .skinFolder = settings.folders.SkinFolder(),
+                              .uiText = [](int id) { return Language().UiText(id); },
                               .mainWindowBounds = [&window] { return window.Bounds(); },
                               .mainWindowFont = [&form] { return form.FontName(); },
                           });
