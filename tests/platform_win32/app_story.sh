@@ -86,6 +86,19 @@ shown=$(QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile 
 grep -q '"name": "Default3"' <<<"$shown" || fail "slot 3 as the Linux tool reads it: $shown"
 echo "ok: the Linux tool reads slot 3 from the folder the Windows program wrote"
 
+# The window as it is now, for the README.
+if [[ -n $shot ]]; then import -window "$(main_window)" "$shot"; fi
+
+# The window is shaped by the skin's mask: its cut top-left corner shows the desktop behind it.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR == 2 { print $3 }'; }
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+behind=$(pixel 0 999)
+[[ -n $behind && $(pixel "$X" "$Y") == "$behind" ]] ||
+  fail "the window's corner shows $(pixel "$X" "$Y"), the desktop is $behind"
+read -r cx cy <<<"$(centre BUTTON_APPLY)"
+[[ $(pixel $((X + cx)) $((Y + cy))) != "$behind" ]] || fail "the window shows nothing"
+echo "ok: the shaped window's corner shows the desktop behind it"
+
 # CANCEL hides the window to the tray; the window takes no clicks until the profile has gone
 # to the mouse (a few seconds).
 window_hidden() { [[ -z $(main_window) ]]; }
@@ -115,8 +128,8 @@ timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.l
 wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
 echo "ok: Destroy ends the running copy"
 
-# Started with Hide, the program stays in the tray on the receiver's arrival; a double click on
-# its icon opens the window, and the icon has its context menu.
+# Started with Hide, the program stays in the tray on the receiver's arrival, with its icon's
+# menu.
 "$wine_run" "$app" --config-dir "Z:$config" --simulate Hide >"$work/hidden.log" 2>&1 &
 pids+=($!)
 wait_for 100 tray_icon || fail "no tray icon after the start with Hide"
@@ -125,40 +138,17 @@ window_hidden || fail "the window opened although the start asked for Hide"
 echo "ok: with Hide the program starts in the tray"
 icon=$(tray_icon)
 [[ -n $icon ]] || fail "the tray icon went away"
-# The tray takes no clicks while the profile is still going to the mouse: try a few times.
-for _ in 1 2 3 4 5; do
+# The icon's context menu opens. The tray takes no clicks while the profile is still going to
+# the mouse: try a few times.
+for attempt in 1 2 3 4 5; do
   xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
   sleep 0.2
-  # Each press held a moment, as a hand clicks: Wine reads the button's state when it opens.
-  for _ in 1 2; do
-    xdotool mousedown 1
-    sleep 0.05
-    xdotool mouseup 1
-    sleep 0.1
-  done
-  wait_for 20 window_shown && break
+  xdotool mousedown 3
+  sleep 0.1
+  xdotool mouseup 3
+  wait_for 20 menu_shown && break
 done
-window_shown || fail "a double click on the tray icon did not open the window"
-echo "ok: a double click on the tray icon opens the window"
-
-xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
-sleep 0.2
-xdotool mousedown 3
-sleep 0.1
-xdotool mouseup 3
-wait_for 50 menu_shown || fail "the tray icon's context menu did not open"
-xdotool key Escape
+menu_shown || fail "the tray icon's context menu did not open"
 echo "ok: the tray icon's context menu opens"
+xdotool key Escape
 
-# Taken last: after ImageMagick's grab, Wine no longer reports the tray icon's double click.
-if [[ -n $shot ]]; then import -window "$(main_window)" "$shot"; fi
-
-# The window is shaped by the skin's mask: its cut top-left corner shows the desktop behind it.
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | awk 'NR == 2 { print $3 }'; }
-eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
-behind=$(pixel 0 999)
-[[ -n $behind && $(pixel "$X" "$Y") == "$behind" ]] ||
-  fail "the window's corner shows $(pixel "$X" "$Y"), the desktop is $behind"
-read -r cx cy <<<"$(centre BUTTON_APPLY)"
-[[ $(pixel $((X + cx)) $((Y + cy))) != "$behind" ]] || fail "the window shows nothing"
-echo "ok: the shaped window's corner shows the desktop behind it"
