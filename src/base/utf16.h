@@ -9,5 +9,7 @@ namespace qv {
 
 [[nodiscard]] std::u16string Utf8ToUtf16(std::string_view text);
 [[nodiscard]] std::string Utf16ToUtf8(std::u16string_view text);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "platform/linux/folder_node_source.h"
 #include "platform/linux/input_routes.h"
 #include "platform/linux/udev_node_source.h"
+#include "platform/listener_call_scope.h"
 
 namespace qv::linux_hid {
 
@@ -65,24 +66,7 @@ bool AnyCheckedOut(const Node& node) {
                      [](const auto& device) { return device->CheckedOut(); });
 }
 
-// Marks a call into the listener; devices retired meanwhile are released when the outermost
-// call returns, so that no listener is left holding a destroyed device.
-class CallScope {
- public:
-  CallScope(int& depth, std::vector<std::shared_ptr<Node>>& retired)
-      : depth_(depth), retired_(retired) {
-    ++depth_;
-  }
-  ~CallScope() {
-    if (--depth_ == 0) retired_.clear();
-  }
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-
- private:
-  int& depth_;
-  std::vector<std::shared_ptr<Node>>& retired_;
-};
+using CallScope = ListenerCallScope<Node>;
 
 }  // namespace
 

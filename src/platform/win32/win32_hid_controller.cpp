@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/listener_call_scope.h"
 #include "platform/win32/win32_hid_records.h"
 // After the records' windows.h.
 #include <dbt.h>
@@ -181,24 +182,7 @@ class ReportReader {
   std::thread thread_;
 };
 
-// Marks a call into the listener; devices retired meanwhile are released when the outermost
-// call returns, so that no listener is left holding a destroyed device.
-class CallScope {
- public:
-  CallScope(int& depth, std::vector<std::shared_ptr<HidInterface>>& retired)
-      : depth_(depth), retired_(retired) {
-    ++depth_;
-  }
-  ~CallScope() {
-    if (--depth_ == 0) retired_.clear();
-  }
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-
- private:
-  int& depth_;
-  std::vector<std::shared_ptr<HidInterface>>& retired_;
-};
+using CallScope = ListenerCallScope<HidInterface>;
 
 LRESULT CALLBACK NotificationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_DEVICECHANGE || lParam == 0 ||
