@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/profile_dialog.h"
+#include "dialogs/setup_window.h"
 #include "platform/sim/simulated_receiver.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_cursor.h"
@@ -22,12 +23,16 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_hid_controller.h"
 #include "platform/win32/win32_instance_channel.h"
+#include "platform/win32/win32_key_names.h"
+#include "platform/win32/win32_keyboard_source.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_process.h"
+#include "platform/win32/win32_sleep_monitor.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
+#include "platform/win32/win32_ui_language.h"
 #include "platform/win32/win32_window.h"
 #include "profiles/pointer_settings.h"
 #include "profiles/profile_files.h"
@@ -95,12 +100,13 @@ int Run(const AppOptions& options) {
                               text,       messageBox,  instance, hid};
   MainWindowOptions formOptions;
   formOptions.startup = startup;
-  formOptions.systemLanguageId = GetSystemDefaultLangID();
+  formOptions.systemLanguageId = win32::SystemLanguageId();
   formOptions.diagnostic = diagnostic;
   formOptions.applyPointer = [&pointer](const ProfileRecord& profile) {
     (void)ApplyPointerSettings(profile, *pointer);
     pointer->Flush();
   };
+  formOptions.ownPid = static_cast<int>(GetCurrentProcessId());
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   TFormHint hint(hintWindow, FormHintContext{
                                  .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
@@ -125,9 +131,58 @@ int Run(const AppOptions& options) {
   form.SetProfileDialog([&profileDialog](const std::u16string& name, const std::u16string& path) {
     return RunProfileDialog(profileDialog, name, path);
   });
+
+  // The setup window of the function dialogs, made right after the main window. Keys come
+  // from the low-level hook with the scan code and flags the key tables read.
+  win32::Win32FormWindow setupWindow(loop, kDialogWindowClass, &window);
+  win32::Win32NativeEdit speedEdit(setupWindow), repeatEdit(setupWindow), keyboardEdit(setupWindow);
+  win32::Win32PopupMenu setupList;
+  win32::Win32KeyboardSource keyboard;
+  const std::unique_ptr<KeyNames> keyNames = win32::CreateWin32KeyNames();
+  TFormSetup setup(
+      SetupWindowPorts{setupWindow, speedEdit, repeatEdit, keyboardEdit, setupList, keyboard,
+                       *keyNames},
+      SetupWindowContext{
+          .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+          .skinFolder = settings.folders.SkinFolder(),
+          .uiText = [](int id) { return Language().UiText(id); },
+          .mainWindowBounds = [&window] { return window.Bounds(); },
+          .mainWindowFont = [&form] { return form.FontName(); },
+      });
+  form.SetInstallKeyboardHook([&setup](bool on) { setup.Hook().InstallKeyboardHook(on); });
+  form.SetKeyboardHookSwitch(
+      [&setup](bool on, bool remember) { setup.Hook().SetKeyboardHook(on, remember); });
+  form.SetDialogsClose([&setup, &profileDialog] {
+    setup.Close();
+    profileDialog.Close();
+  });
+  form.SetSetupWindow([&setup](int mode, std::string_view skinFile, ButtonAction& work) {
+    return setup.OpenSetupWindow(mode, skinFile, work);
+  });
+  form.Content().SetButtonLabelText([&setup](int mode, const ButtonAction& action) {
+    return setup.ButtonLabelText(mode, action);
+  });
+  form.Content().RefreshButtonLabels(-1);
+
+  // The profile goes to the mouse again after a resume, which the receiver may have slept
+  // through.
+  std::unique_ptr<win32::Win32SleepMonitor> sleep;
+  if (form.AppReady()) {
+    sleep = win32::Win32SleepMonitor::Create(loop);
+    if (sleep) {
+      sleep->SetResumeHandler([&form] { form.SystemResumed(); });
+    } else {
+      diagnostic("qv217r-config: the resume from sleep cannot be watched");
+    }
+  }
   loop.Run();
   // The dialogs go first: the main window's shut-down must not reach them after they are gone.
+  form.SetInstallKeyboardHook({});
+  form.SetKeyboardHookSwitch({});
+  form.SetDialogsClose({});
   form.SetProfileDialog({});
+  form.SetSetupWindow({});
+  form.Content().SetButtonLabelText({});
   return 0;
 }
 

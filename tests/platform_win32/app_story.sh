@@ -138,17 +138,47 @@ window_hidden || fail "the window opened although the start asked for Hide"
 echo "ok: with Hide the program starts in the tray"
 icon=$(tray_icon)
 [[ -n $icon ]] || fail "the tray icon went away"
-# The icon's context menu opens. The tray takes no clicks while the profile is still going to
-# the mouse: try a few times.
-for attempt in 1 2 3 4 5; do
-  xdotool mousemove --window "$icon" 8 8 || fail "the tray icon $icon went away"
+# The icon's context menu opens, and its first entry, Control panel, opens the window. The tray
+# takes no clicks while the profile is still going to the mouse, and Wine's tray host, started
+# again after the last program ended, waits some ten seconds for a service before it hands
+# clicks on: try for half a minute.
+menu_window() {
+  xwininfo -root -tree | awk '/\("qv217r-config.exe" "qv217r-config.exe"\)/ && !/ 1x1\+/ &&
+    !/ZP402 wireless mouse Semaphore/ { print $1; exit }'
+}
+menu_shown() { [[ -n $(menu_window) ]]; }
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" || return 1
   sleep 0.2
-  xdotool mousedown 3
+  xdotool mousedown "$4"
   sleep 0.1
-  xdotool mouseup 3
-  wait_for 20 menu_shown && break
+  xdotool mouseup "$4"
+}
+menu_opened=0
+for attempt in $(seq 1 15); do
+  click_at "$(tray_icon)" 8 8 3 || fail "the tray icon went away"
+  wait_for 20 menu_shown || continue
+  menu_opened=1
+  # The menu may close before the click lands (Wine hands the focus around): open it again.
+  click_at "$(menu_window)" 30 10 1 || continue
+  wait_for 30 window_shown && break
 done
-menu_shown || fail "the tray icon's context menu did not open"
+[[ $menu_opened == 1 ]] || fail "the tray icon's context menu did not open"
 echo "ok: the tray icon's context menu opens"
-xdotool key Escape
+window_shown || fail "Control panel in the tray menu did not open the window"
+echo "ok: Control panel in the tray menu opens the window"
 
+# Hidden again, a double click on the icon opens it.
+for _ in 1 2 3 4 5 6; do
+  click_control BUTTON_CANCEL
+  wait_for 10 window_hidden && break
+done
+window_hidden || fail "CANCEL did not hide the window"
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove --window "$(tray_icon)" 8 8 || fail "the tray icon went away"
+  sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+  wait_for 30 window_shown && break
+done
+window_shown || fail "a double click on the tray icon did not open the window"
+echo "ok: a double click on the tray icon opens the window"

@@ -1,4 +1,4 @@
-// The user's interface language as Windows reports it, mapped to the language tables' ids.
+// The language the interface starts in, as Windows reports it, and the table it selects.
 
 #include "platform/win32/win32_ui_language.h"
 
@@ -12,13 +12,16 @@
 namespace qv::win32 {
 namespace {
 
-// The interface language Wine takes from the environment's locale (set per run by the test's
-// definition) reaches the core as the language id of that locale.
-TEST(Win32UiLanguage, userUiLanguage_mapsToTheIdOfTheLocale) {
+// Wine takes the system language from the environment's locale (set per run by the test's
+// definition); the id reaches the core whole, and selects the table only where it is equal.
+TEST(Win32UiLanguage, systemLanguage_isTheFullIdOfTheLocale) {
   const char* expected = std::getenv("QV_TEST_UI_LANGUAGE_ID");
+  const char* table = std::getenv("QV_TEST_UI_TABLE_ID");
   ASSERT_NE(expected, nullptr) << "QV_TEST_UI_LANGUAGE_ID names the locale's id";
-  const std::string name = UserUiLocaleName();
-  EXPECT_EQ(SystemLanguageIdFromLocale(name, "", ""), std::atoi(expected)) << name;
+  ASSERT_NE(table, nullptr) << "QV_TEST_UI_TABLE_ID names the table it selects";
+  const std::uint16_t id = SystemLanguageId();
+  EXPECT_EQ(id, std::atoi(expected));
+  EXPECT_EQ(TableForSystemLanguage(id), std::atoi(table)) << id;
 }
 
 }  // namespace

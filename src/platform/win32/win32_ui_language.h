@@ -1,14 +1,12 @@
 #pragma once
-// The user's interface language as Windows reports it (GetUserDefaultUILanguage), as a locale
-// name such as "pt-BR": the core maps locale names to the language ids of its tables, the
-// same way on every system, so a language Windows reports with a region the tables do not
-// list still finds its table.
+// The language the interface starts in: the system default language as Windows reports it
+// (GetSystemDefaultLangID), the full 16-bit id. The tables match it only when equal, so German
+// (Austria) gives the English table, as the program has always done.
 
-#include <string>
+#include <cstdint>
 
 namespace qv::win32 {
 
-// Empty when Windows cannot name the language.
-[[nodiscard]] std::string UserUiLocaleName();
+[[nodiscard]] std::uint16_t SystemLanguageId();
 
 }  // namespace qv::win32
