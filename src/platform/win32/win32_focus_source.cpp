@@ -1,0 +1,179 @@
+#include "platform/win32/win32_focus_source.h"
+
+#include <windows.h>
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+
+namespace qv::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"qv217r.FocusNotifications";
+// Longer than any class name Windows registers (256) and any path the wide calls take.
+constexpr DWORD kClassNameChars = 257;
+constexpr DWORD kLongPathChars = 32768;
+
+// The foreground events come without a pointer of ours: out of context, they arrive on the
+// thread that set the hook, so each thread keeps its own hooks.
+thread_local std::vector<std::pair<HWINEVENTHOOK, Win32FocusSource*>> eventHooks;
+
+LRESULT CALLBACK FocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* source = reinterpret_cast<Win32FocusSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (source != nullptr && message == source->ShellHookMessage()) {
+    // A rude activation is a full-screen program taking the foreground: games, often.
+    if (wParam == HSHELL_WINDOWACTIVATED || wParam == HSHELL_RUDEAPPACTIVATED) {
+      source->OnActivated(reinterpret_cast<HWND>(lParam));
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CALLBACK ForegroundProc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG, DWORD,
+                             DWORD) {
+  if (event != EVENT_SYSTEM_FOREGROUND || object != OBJID_WINDOW) return;
+  for (const auto& [known, source] : eventHooks) {
+    if (known == hook) source->OnActivated(window);
+  }
+}
+
+std::string ClassName(HWND window) {
+  std::wstring name(kClassNameChars, L'\0');
+  const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+  name.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return Utf8FromWide(name);
+}
+
+// The process's executable as Windows names it; empty when the process cannot be opened (one
+// of a more privileged user, or gone).
+std::string ImagePath(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return {};
+  std::wstring path(kLongPathChars, L'\0');
+  DWORD length = kLongPathChars;
+  const bool named = QueryFullProcessImageNameW(process, 0, path.data(), &length) != FALSE;
+  CloseHandle(process);
+  if (!named) return {};
+  path.resize(length);
+  return Utf8FromWide(path);
+}
+
+ForegroundProgram Describe(HWND window) {
+  ForegroundProgram program;
+  program.namesIgnoreCase = true;
+  if (window == nullptr) return program;
+  program.windowClass = ClassName(window);
+  DWORD pid = 0;
+  if (GetWindowThreadProcessId(window, &pid) == 0) return program;
+  program.executable = ImagePath(pid);
+  // A pid without its executable would name nothing: the window class is all there is then.
+  if (!program.executable.empty()) program.pid = static_cast<int>(pid);
+  return program;
+}
+
+// "\\?\C:\x" is "C:\x"; "\\?\UNC\server\share" is "\\server\share".
+std::wstring WithoutLongPrefix(std::wstring path) {
+  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLong = L"\\\\?\\";
+  if (path.starts_with(kUnc)) return L"\\\\" + path.substr(kUnc.size());
+  if (path.starts_with(kLong)) return path.substr(kLong.size());
+  return path;
+}
+
+}  // namespace
+
+std::unique_ptr<Win32FocusSource> Win32FocusSource::Create(
+    EventLoop& loop, const std::function<void(const std::string&)>& log) {
+  std::unique_ptr<Win32FocusSource> source(new Win32FocusSource(loop));
+  if (!source->MakeWindow()) {
+    if (log) log("following the game: no focus source (its window cannot be made)");
+    return nullptr;
+  }
+  source->Listen();
+  if (log) log(source->ListeningText());
+  // The window in the foreground now counts as the first change.
+  source->OnActivated(GetForegroundWindow());
+  return source;
+}
+
+bool Win32FocusSource::MakeWindow() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = FocusProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kWindowClass;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return false;
+  }
+  // Top-level and never shown: the shell hook takes no message-only window.
+  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, instance, nullptr);
+  if (window == nullptr) return false;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window_ = window;
+  return true;
+}
+
+void Win32FocusSource::Listen() {
+  shellMessage_ = RegisterWindowMessageW(L"SHELLHOOK");
+  shellHooked_ = shellMessage_ != 0 && RegisterShellHookWindow(static_cast<HWND>(window_)) != FALSE;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                       ForegroundProc, 0, 0, WINEVENT_OUTOFCONTEXT);
+  if (hook != nullptr) {
+    eventHooks.emplace_back(hook, this);
+    eventHook_ = hook;
+  }
+}
+
+std::string Win32FocusSource::ListeningText() const {
+  std::string line = "following the game: focus source " + std::string(Name());
+  if (shellHooked_) return line;
+  // Wine takes no shell hook window, and Wine 8 raises no foreground event either: there the
+  // source stays silent.
+  if (eventHook_ != nullptr)
+    return line + ", on foreground events only (the shell hook was refused)";
+  return line + ", which the system tells of no window activation";
+}
+
+Win32FocusSource::~Win32FocusSource() {
+  if (eventHook_ != nullptr) {
+    UnhookWinEvent(static_cast<HWINEVENTHOOK>(eventHook_));
+    std::erase_if(eventHooks, [this](const auto& entry) { return entry.second == this; });
+  }
+  if (shellHooked_) DeregisterShellHookWindow(static_cast<HWND>(window_));
+  if (window_ != nullptr) DestroyWindow(static_cast<HWND>(window_));
+  *alive_ = false;
+}
+
+void Win32FocusSource::OnActivated(void* window) {
+  // Both notifications tell of the same activation: the second changes nothing.
+  if (reported_ && window == lastWindow_) return;
+  reported_ = true;
+  lastWindow_ = window;
+  // Described now, while the window is there; handed on from the loop, since the handler may
+  // start a download, which waits on the loop.
+  loop_.Post([this, alive = alive_, program = Describe(static_cast<HWND>(window))] {
+    if (*alive && handler_) handler_(program);
+  });
+}
+
+std::string Win32FocusSource::ResolvePath(const std::string& path) const {
+  const std::wstring wide = WideFromUtf8(path);
+  // No access asked for: the handle only names the file, whoever has it open.
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring resolved(kLongPathChars, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(file, resolved.data(), kLongPathChars,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(file);
+  if (length == 0 || length >= kLongPathChars) return path;
+  resolved.resize(length);
+  return Utf8FromWide(WithoutLongPrefix(std::move(resolved)));
+}
+
+}  // namespace qv::win32
