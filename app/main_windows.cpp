@@ -20,6 +20,7 @@
 #include "platform/win32/win32_cursor.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
+#include "platform/win32/win32_focus_source.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_hid_controller.h"
 #include "platform/win32/win32_instance_channel.h"
@@ -139,16 +140,15 @@ int Run(const AppOptions& options) {
   win32::Win32PopupMenu setupList;
   win32::Win32KeyboardSource keyboard;
   const std::unique_ptr<KeyNames> keyNames = win32::CreateWin32KeyNames();
-  TFormSetup setup(
-      SetupWindowPorts{setupWindow, speedEdit, repeatEdit, keyboardEdit, setupList, keyboard,
-                       *keyNames},
-      SetupWindowContext{
-          .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-          .skinFolder = settings.folders.SkinFolder(),
-          .uiText = [](int id) { return Language().UiText(id); },
-          .mainWindowBounds = [&window] { return window.Bounds(); },
-          .mainWindowFont = [&form] { return form.FontName(); },
-      });
+  TFormSetup setup(SetupWindowPorts{setupWindow, speedEdit, repeatEdit, keyboardEdit, setupList,
+                                    keyboard, *keyNames},
+                   SetupWindowContext{
+                       .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
+                       .skinFolder = settings.folders.SkinFolder(),
+                       .uiText = [](int id) { return Language().UiText(id); },
+                       .mainWindowBounds = [&window] { return window.Bounds(); },
+                       .mainWindowFont = [&form] { return form.FontName(); },
+                   });
   form.SetInstallKeyboardHook([&setup](bool on) { setup.Hook().InstallKeyboardHook(on); });
   form.SetKeyboardHookSwitch(
       [&setup](bool on, bool remember) { setup.Hook().SetKeyboardHook(on, remember); });
@@ -167,15 +167,22 @@ int Run(const AppOptions& options) {
   // The profile goes to the mouse again after a resume, which the receiver may have slept
   // through.
   std::unique_ptr<win32::Win32SleepMonitor> sleep;
+  std::unique_ptr<win32::Win32FocusSource> focus;
   if (form.AppReady()) {
+    const auto log = [](const std::string& line) {
+      std::cerr << "qv217r-config: " << line << "\n";
+    };
+    focus = win32::Win32FocusSource::Create(loop, log);
+    form.SetFocusSource(focus.get());
     sleep = win32::Win32SleepMonitor::Create(loop);
     if (sleep) {
       sleep->SetResumeHandler([&form] { form.SystemResumed(); });
     } else {
-      diagnostic("qv217r-config: the resume from sleep cannot be watched");
+      log("the resume from sleep cannot be watched");
     }
   }
   loop.Run();
+  form.SetFocusSource(nullptr);
   // The dialogs go first: the main window's shut-down must not reach them after they are gone.
   form.SetInstallKeyboardHook({});
   form.SetKeyboardHookSwitch({});

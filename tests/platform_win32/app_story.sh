@@ -99,6 +99,54 @@ read -r cx cy <<<"$(centre BUTTON_APPLY)"
 [[ $(pixel $((X + cx)) $((Y + cy))) != "$behind" ]] || fail "the window shows nothing"
 echo "ok: the shaped window's corner shows the desktop behind it"
 
+# A key field of a function dialog takes keys from the keyboard hook: the Menu key, captured in
+# the hot key dialog of button 5, is stored as the same key index the Linux program stores.
+centre_in() {
+  awk -F'[=,]' -v name="$2" -v dx="${3:-0}" -v dy="${4:-0}" \
+    '$2 == name { print dx + $3 + int($5 / 2), dy + $4 + int($6 / 2); exit }' "$skins/$1"
+}
+titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+page_origin=$(awk -F'[=,]' '$2 == "Page position" { print $3, $4; exit }' "$skins/skin_config.ini")
+for _ in 1 2 3 4 5; do
+  wid=$(main_window)
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $(centre_in skin_main_control.ini Btn5 $page_origin)
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.5
+  xdotool key Up
+  sleep 0.1
+  xdotool key Up
+  sleep 0.1
+  xdotool key Return
+  wait_for 30 titled 'Hot key' >/dev/null && break
+done
+dialog=$(titled 'Hot key')
+[[ -n $dialog ]] || fail "Btn5 did not open the dialog titled Hot key"
+sleep 0.5
+xdotool key Menu
+
+sleep 0.5
+# shellcheck disable=SC2086
+xdotool mousemove --window "$dialog" $(centre_in skin_shortcut.ini OK)
+sleep 0.2
+xdotool mousedown 1
+sleep 0.1
+xdotool mouseup 1
+wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Hot key\$') ]]" ||
+  fail "OK did not close the hot key dialog"
+before=$(md5sum <"$config/config/Default3.pro")
+click_control BUTTON_APPLY
+wait_for 100 bash -c "[[ \"\$(md5sum <'$config/config/Default3.pro')\" != '$before' ]]" ||
+  fail "APPLY did not write profile 3"
+shown=$(QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile show --slot 3 --json)
+grep -q '"button": 5, .*"kind": 2, .*"events": \[{"key": 84, [^]]*"press": true},{"key": 84,' <<<"$shown" ||
+  fail "button 5 does not hold the Menu key: $shown"
+echo "ok: the Menu key, captured by the hook in the hot key dialog, is stored as key 84"
+
 # CANCEL hides the window to the tray; the window takes no clicks until the profile has gone
 # to the mouse (a few seconds).
 window_hidden() { [[ -z $(main_window) ]]; }

@@ -340,6 +340,31 @@ TEST(Win32Edit, LengthLimitAndCharacterFilterHoldForTypingAndPaste) {
   EXPECT_EQ(edit.Text(), "1345678901");
 }
 
+// A key field given the focus before its window shows has it once the window is up, and gets
+// it back when the window is activated again after another one.
+TEST(Win32Edit, FocusGivenBeforeShowingHoldsAfterShowingAndReactivation) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {200, 40});
+  Win32NativeEdit edit(shown.window);
+  edit.SetGeometry({0, 0, 200, 24});
+  edit.SetVisible(true);
+  EXPECT_TRUE(edit.Visible()) << "visible in its window, though the window is not shown yet";
+  edit.Focus(false);
+  shown.window.Show();
+  ASSERT_TRUE(shown.window.BringToForeground());
+  Pump(loop, 300);
+  EXPECT_TRUE(edit.HasFocus());
+
+  ShownWindow other(loop, {40, 40});
+  other.window.Show();
+  ASSERT_TRUE(other.window.BringToForeground());
+  Pump(loop, 300);
+  EXPECT_FALSE(edit.HasFocus());
+  ASSERT_TRUE(shown.window.BringToForeground());
+  Pump(loop, 300);
+  EXPECT_TRUE(edit.HasFocus());
+}
+
 InstanceIdentity TestIdentity() {
   const std::wstring unique = std::to_wstring(GetCurrentProcessId());
   return {.semaphore = L"qv217r test semaphore " + unique,

@@ -20,7 +20,7 @@ bool IsCommandCharacter(wchar_t ch) {
 
 }  // namespace
 
-Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) {
+Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) : owner_(owner) {
   HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
                               static_cast<HWND>(owner.Handle()), nullptr, GetModuleHandleW(nullptr),
                               nullptr);
@@ -186,7 +186,8 @@ void Win32NativeEdit::SetVisible(bool visible) {
 }
 
 bool Win32NativeEdit::Visible() const {
-  return IsWindowVisible(static_cast<HWND>(hwnd_)) != FALSE;
+  // Its own state, as SetVisible left it: a field of a dialog not shown yet is visible in it.
+  return (GetWindowLongPtrW(static_cast<HWND>(hwnd_), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Win32NativeEdit::BringToFront() {
@@ -196,7 +197,9 @@ void Win32NativeEdit::BringToFront() {
 
 void Win32NativeEdit::Focus(bool selectAll) {
   HWND hwnd = static_cast<HWND>(hwnd_);
-  SetFocus(hwnd);
+  // Asked before the window shows, the focus is given when the window is activated.
+  owner_.SetFocusControl(hwnd);
+  if (owner_.Visible()) SetFocus(hwnd);
   if (selectAll) SendMessageW(hwnd, EM_SETSEL, 0, -1);
 }
 

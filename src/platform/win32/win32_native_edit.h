@@ -45,6 +45,7 @@ class Win32NativeEdit final : public NativeEdit {
   void PasteFiltered();
   [[nodiscard]] std::wstring Filtered(const std::wstring& text) const;
 
+  Win32FormWindow& owner_;
   void* hwnd_ = nullptr;       // HWND
   void* font_ = nullptr;       // HFONT
   void* backBrush_ = nullptr;  // HBRUSH

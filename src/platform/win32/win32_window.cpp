@@ -233,6 +233,20 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
     case WM_CLOSE:
       if (!closeHandler_ || closeHandler_()) Hide();
       return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the keyboard when the window was left gets it
+      // back when the window is activated again, so a key field keeps taking keys.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) focusChild_ = focus;
+        return 0;
+      }
+      if (focusChild_ != nullptr && IsChild(hwnd, static_cast<HWND>(focusChild_)) &&
+          IsWindowVisible(static_cast<HWND>(focusChild_))) {
+        SetFocus(static_cast<HWND>(focusChild_));
+        return 0;
+      }
+      break;
     case WM_KEYDOWN:
       // Return and Escape that no control took: the dialog's OK and Cancel.
       if (dialogKeyHandler_ && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {

@@ -64,6 +64,9 @@ class Win32FormWindow final : public FormWindow {
   // Messages of this window seen before its own handling (the single-instance messages).
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
   [[nodiscard]] void* Handle() const { return hwnd_; }  // HWND
+  // The control (an HWND of a child) that gets the keyboard each time the window is activated,
+  // until the user moves it elsewhere.
+  void SetFocusControl(void* control) { focusChild_ = control; }
 
   // The window procedure's entry; not for callers.
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
@@ -74,6 +77,7 @@ class Win32FormWindow final : public FormWindow {
   std::function<bool()> closeHandler_;
   std::function<void(DialogKey)> dialogKeyHandler_;
   MessageHook hook_;
+  void* focusChild_ = nullptr;  // HWND: the control that had the keyboard when we were left
   bool modal_ = false;
   int modalResult_ = 0;
   bool modalEnded_ = false;
