@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# The installer run silently under Wine in a prefix of its own: the files where they belong,
-# the installed tool working, then the uninstaller removing all of it but the user's settings.
+# The installer run silently under Wine in a prefix of its own, on a private X display: the
+# files where they belong, the installed program started on the simulated receiver and ended
+# with Destroy, the installed tool working, then the uninstaller removing all of it but the
+# user's settings.
 # Usage: installer_test.sh WINE_RUN SETUP_EXE
 set -euo pipefail
 wine_run=$1 setup=$2
+# shellcheck source=../../tests/e2e/tray_desktop.sh
+source "$(dirname "$0")/../../tests/e2e/tray_desktop.sh"
+need_tools Xvfb xdotool
 home=$(mktemp -d)
+work=$home
+pids=()
 export WINEPREFIX="$home/wine"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
+  tray_desktop_cleanup
   rm -rf "$home"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+start_xvfb 480 519 || fail "no X display"
 
 "$wine_run" wineboot -i >/dev/null 2>&1
 program="$WINEPREFIX/drive_c/Program Files/qv217r-config"
@@ -31,6 +40,18 @@ if [[ -e "$program/qv217r-config.exe" ]]; then
     /reg:64 | tr -d '\r' | grep -q 'qv217r-config.exe" Hide$' || fail "no start at login"
   [[ -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QV217R Mouse Configuration.lnk" ]] ||
     fail "no Start-menu entry"
+fi
+
+# The installed program starts from the Start-menu's target on the simulated receiver (with no
+# tray host its window opens), and a second start with Destroy ends it.
+if $tray; then
+  "$wine_run" "$program/qv217r-config.exe" --simulate >"$home/app.log" 2>&1 &
+  app=$!
+  shown() { xdotool search --onlyvisible --name '^ZP402 wireless mouse Semaphore$' >/dev/null; }
+  wait_for 300 shown || fail "the installed program did not open its window"
+  timeout 60 "$wine_run" "$program/qv217r-config.exe" Destroy >/dev/null 2>&1 ||
+    fail "Destroy did not end"
+  wait_for 100 bash -c "! kill -0 $app 2>/dev/null" || fail "the installed program runs on after Destroy"
 fi
 
 # The installed tool finds its data beside it and writes the user's settings folder.
