@@ -3,6 +3,8 @@
 // limit and filter, and the single instance's messages.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_text_renderer.h"
+#include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_window.h"
 
 namespace qv::win32 {
@@ -363,6 +366,59 @@ TEST(Win32Edit, FocusGivenBeforeShowingHoldsAfterShowingAndReactivation) {
   ASSERT_TRUE(shown.window.BringToForeground());
   Pump(loop, 300);
   EXPECT_TRUE(edit.HasFocus());
+}
+
+// The plain message box shows the text whole and returns when it is answered.
+TEST(Win32MessageBox, ShowsTheTextAndReturnsOnOk) {
+  std::atomic<bool> answered{false};
+  std::wstring seen;
+  std::thread answerer([&] {
+    for (int i = 0; i < 200 && !answered; ++i) {
+      HWND box = FindWindowW(L"#32770", nullptr);
+      DWORD process = 0;
+      if (box != nullptr) GetWindowThreadProcessId(box, &process);
+      if (box != nullptr && process == GetCurrentProcessId()) {
+        std::wstring text(256, L'\0');
+        // The message's static control has the id 0xFFFF in the system's message boxes.
+        text.resize(static_cast<std::size_t>(
+            GetDlgItemTextW(box, 0xFFFF, text.data(), static_cast<int>(text.size()))));
+        seen = text;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        answered = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  Win32MessageBox().Show("No Skin Files!!");
+  answerer.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(seen, L"No Skin Files!!");
+}
+
+// The icon is added again when the shell says it restarted (TaskbarCreated): a restarted
+// shell has forgotten every icon.
+TEST(Win32Tray, IconIsAddedAgainWhenTheShellRestarts) {
+  Win32EventLoop loop;
+  Win32TrayIcon tray;
+  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  tray.SetHint("qv217r test");
+  tray.SetVisible(true);
+  ASSERT_TRUE(tray.Visible());
+  HWND owner = FindWindowW(L"QvTrayIcon", nullptr);
+  ASSERT_NE(owner, nullptr);
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner;
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "the icon is in the tray";
+  // What a shell restart does: the icon is gone behind the program's back.
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  ASSERT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "the icon left the tray";
+  SendMessageW(owner, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "the icon was not added again";
+  EXPECT_TRUE(tray.Visible());
 }
 
 InstanceIdentity TestIdentity() {
