@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/profile_dialog.h"
-#include "dialogs/setup_window.h"
+#include "dialog_wiring.h"
 #include "keys/key_identify.h"
 #include "platform/linux/evdev_scan_codes.h"
 #include "platform/linux/focus_source_choice.h"
@@ -124,13 +123,8 @@ int Run(const AppOptions& options, const char* argv0) {
   };
   formOptions.ownPid = linux_os::ProcessId();
   TForm1 form(ports, settings, profiles, Language(), formOptions);
-  TFormHint hint(hintWindow, FormHintContext{
-                                 .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-                                 .skinFolder = settings.folders.SkinFolder(),
-                                 .uiText = [](int id) { return Language().UiText(id); },
-                                 .mainWindowBounds = [&window] { return window.Bounds(); },
-                                 .mainWindowFont = [&form] { return form.FontName(); },
-                             });
+  TFormHint hint(hintWindow, DialogContext<FormHintContext>(
+                                 cursor, text, loop, settings.folders.SkinFolder(), window, form));
   form.AttachMessageBox(&hint);
   QtFormWindow editWindow;
   editWindow.Window().SetTransientParent(window.Window());
@@ -138,16 +132,8 @@ int Run(const AppOptions& options, const char* argv0) {
   QtNativeEdit pathEdit(editWindow.Window().Widget());
   QtFileDialogs editFileDialogs(editWindow.Window().Widget());
   TFormEdit profileDialog(FormEditPorts{editWindow, nameEdit, pathEdit, editFileDialogs},
-                          FormEditContext{
-                              .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-                              .skinFolder = settings.folders.SkinFolder(),
-                              .uiText = [](int id) { return Language().UiText(id); },
-                              .mainWindowBounds = [&window] { return window.Bounds(); },
-                              .mainWindowFont = [&form] { return form.FontName(); },
-                          });
-  form.SetProfileDialog([&profileDialog](const std::u16string& name, const std::u16string& path) {
-    return RunProfileDialog(profileDialog, name, path);
-  });
+                          DialogContext<FormEditContext>(
+                              cursor, text, loop, settings.folders.SkinFolder(), window, form));
 
   // The setup window of the function dialogs, made right after the main window.
   QtFormWindow setupWindow;
@@ -165,27 +151,9 @@ int Run(const AppOptions& options, const char* argv0) {
   TFormSetup setup(
       SetupWindowPorts{setupWindow, speedEdit, repeatEdit, keyboardEdit, setupList, keyboard,
                        layoutNames ? *layoutNames : static_cast<KeyNames&>(tableNames)},
-      SetupWindowContext{
-          .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-          .skinFolder = settings.folders.SkinFolder(),
-          .uiText = [](int id) { return Language().UiText(id); },
-          .mainWindowBounds = [&window] { return window.Bounds(); },
-          .mainWindowFont = [&form] { return form.FontName(); },
-      });
-  form.SetInstallKeyboardHook([&setup](bool on) { setup.Hook().InstallKeyboardHook(on); });
-  form.SetKeyboardHookSwitch(
-      [&setup](bool on, bool remember) { setup.Hook().SetKeyboardHook(on, remember); });
-  form.SetDialogsClose([&setup, &profileDialog] {
-    setup.Close();
-    profileDialog.Close();
-  });
-  form.SetSetupWindow([&setup](int mode, std::string_view skinFile, ButtonAction& work) {
-    return setup.OpenSetupWindow(mode, skinFile, work);
-  });
-  form.Content().SetButtonLabelText([&setup](int mode, const ButtonAction& action) {
-    return setup.ButtonLabelText(mode, action);
-  });
-  form.Content().RefreshButtonLabels(-1);
+      DialogContext<SetupWindowContext>(cursor, text, loop, settings.folders.SkinFolder(), window,
+                                        form));
+  ConnectDialogs(form, setup, profileDialog);
 
   std::unique_ptr<SleepMonitor> sleep;
   std::unique_ptr<FocusSource> focus;
@@ -200,13 +168,7 @@ int Run(const AppOptions& options, const char* argv0) {
   }
   loop.Run();
   form.SetFocusSource(nullptr);
-  // The dialogs go first: the main window's shut-down must not reach them after they are gone.
-  form.SetInstallKeyboardHook({});
-  form.SetKeyboardHookSwitch({});
-  form.SetDialogsClose({});
-  form.SetProfileDialog({});
-  form.SetSetupWindow({});
-  form.Content().SetButtonLabelText({});
+  DisconnectDialogs(form);
   return 0;
 }
 

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/profile_dialog.h"
-#include "dialogs/setup_window.h"
+#include "dialog_wiring.h"
 #include "platform/sim/simulated_receiver.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_cursor.h"
@@ -109,29 +108,16 @@ int Run(const AppOptions& options) {
   };
   formOptions.ownPid = static_cast<int>(GetCurrentProcessId());
   TForm1 form(ports, settings, profiles, Language(), formOptions);
-  TFormHint hint(hintWindow, FormHintContext{
-                                 .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-                                 .skinFolder = settings.folders.SkinFolder(),
-                                 .uiText = [](int id) { return Language().UiText(id); },
-                                 .mainWindowBounds = [&window] { return window.Bounds(); },
-                                 .mainWindowFont = [&form] { return form.FontName(); },
-                             });
+  TFormHint hint(hintWindow, DialogContext<FormHintContext>(
+                                 cursor, text, loop, settings.folders.SkinFolder(), window, form));
   form.AttachMessageBox(&hint);
   win32::Win32FormWindow editWindow(loop, kDialogWindowClass, &window);
   win32::Win32NativeEdit nameEdit(editWindow);
   win32::Win32NativeEdit pathEdit(editWindow);
   win32::Win32FileDialogs editFileDialogs(editWindow.Handle());
   TFormEdit profileDialog(FormEditPorts{editWindow, nameEdit, pathEdit, editFileDialogs},
-                          FormEditContext{
-                              .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-                              .skinFolder = settings.folders.SkinFolder(),
-                              .uiText = [](int id) { return Language().UiText(id); },
-                              .mainWindowBounds = [&window] { return window.Bounds(); },
-                              .mainWindowFont = [&form] { return form.FontName(); },
-                          });
-  form.SetProfileDialog([&profileDialog](const std::u16string& name, const std::u16string& path) {
-    return RunProfileDialog(profileDialog, name, path);
-  });
+                          DialogContext<FormEditContext>(
+                              cursor, text, loop, settings.folders.SkinFolder(), window, form));
 
   // The setup window of the function dialogs, made right after the main window. Keys come
   // from the low-level hook with the scan code and flags the key tables read.
@@ -142,27 +128,9 @@ int Run(const AppOptions& options) {
   const std::unique_ptr<KeyNames> keyNames = win32::CreateWin32KeyNames();
   TFormSetup setup(SetupWindowPorts{setupWindow, speedEdit, repeatEdit, keyboardEdit, setupList,
                                     keyboard, *keyNames},
-                   SetupWindowContext{
-                       .platform = SkinPlatform{&cursor, &text, &loop, form.FontName()},
-                       .skinFolder = settings.folders.SkinFolder(),
-                       .uiText = [](int id) { return Language().UiText(id); },
-                       .mainWindowBounds = [&window] { return window.Bounds(); },
-                       .mainWindowFont = [&form] { return form.FontName(); },
-                   });
-  form.SetInstallKeyboardHook([&setup](bool on) { setup.Hook().InstallKeyboardHook(on); });
-  form.SetKeyboardHookSwitch(
-      [&setup](bool on, bool remember) { setup.Hook().SetKeyboardHook(on, remember); });
-  form.SetDialogsClose([&setup, &profileDialog] {
-    setup.Close();
-    profileDialog.Close();
-  });
-  form.SetSetupWindow([&setup](int mode, std::string_view skinFile, ButtonAction& work) {
-    return setup.OpenSetupWindow(mode, skinFile, work);
-  });
-  form.Content().SetButtonLabelText([&setup](int mode, const ButtonAction& action) {
-    return setup.ButtonLabelText(mode, action);
-  });
-  form.Content().RefreshButtonLabels(-1);
+                   DialogContext<SetupWindowContext>(cursor, text, loop,
+                                                     settings.folders.SkinFolder(), window, form));
+  ConnectDialogs(form, setup, profileDialog);
 
   // The profile goes to the mouse again after a resume, which the receiver may have slept
   // through.
@@ -183,13 +151,7 @@ int Run(const AppOptions& options) {
   }
   loop.Run();
   form.SetFocusSource(nullptr);
-  // The dialogs go first: the main window's shut-down must not reach them after they are gone.
-  form.SetInstallKeyboardHook({});
-  form.SetKeyboardHookSwitch({});
-  form.SetDialogsClose({});
-  form.SetProfileDialog({});
-  form.SetSetupWindow({});
-  form.Content().SetButtonLabelText({});
+  DisconnectDialogs(form);
   return 0;
 }
 

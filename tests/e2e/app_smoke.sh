@@ -16,7 +16,7 @@ trap tray_desktop_cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
-  cat "$work"/*.log "$config/config.ini" 2>/dev/null | tail -20
+  cat "$work"/*.log "${config:-$work}/config.ini" 2>/dev/null | tail -20
   [[ -n $shot ]] && import -window root "$shot" 2>/dev/null
   exit 1
 }

@@ -14,7 +14,7 @@ pids=()
 trap tray_desktop_cleanup EXIT
 fail() {
   echo "FAIL: $*"
-  cat "$work"/*.log "$config/config.ini" 2>/dev/null | tail -20
+  cat "$work"/*.log "${config:-$work}/config.ini" 2>/dev/null | tail -20
   exit 1
 }
 

@@ -75,7 +75,7 @@ start_tray_desktop() {
   trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
     >"$work/trayer.log" 2>&1 &
   pids+=($!)
-  wait_for 50 xdotool search --class Trayer || { echo "trayer did not start"; return 1; }
+  wait_for 150 xdotool search --class Trayer || { echo "trayer did not start"; return 1; }
   export XDG_RUNTIME_DIR=$work/run
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   # The application under test must leave the tester's own desktop pointer settings alone.

@@ -23,6 +23,7 @@
 #include "platform/win32/win32_instance_channel.h"
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_native_edit.h"
+#include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_window.h"
@@ -419,6 +420,44 @@ TEST(Win32Tray, IconIsAddedAgainWhenTheShellRestarts) {
   SendMessageW(owner, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "the icon was not added again";
   EXPECT_TRUE(tray.Visible());
+}
+
+// The shell's notifications for the icon, as the shell sends them (the callback message the
+// icon was added with, the mouse message in lParam): a double click runs its handler, the right
+// button opens the menu, and nothing runs while the icon takes no clicks.
+bool menuSeen = false;
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  menuSeen = menu != nullptr && IsWindowVisible(menu);
+  EndMenu();
+}
+
+TEST(Win32Tray, ShellNotificationsRunTheHandlersAndOpenTheMenu) {
+  Win32EventLoop loop;
+  Win32TrayIcon tray;
+  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  Win32PopupMenu menu;
+  (void)menu.AddEntry(kMenuRoot, "Control panel");
+  tray.SetMenu(&menu);
+  tray.SetVisible(true);
+  int doubleClicks = 0;
+  tray.SetDoubleClickHandler([&] { ++doubleClicks; });
+  HWND owner = FindWindowW(L"QvTrayIcon", nullptr);
+  ASSERT_NE(owner, nullptr);
+  const UINT callback = WM_APP + 1;  // the icon's uCallbackMessage
+  SendMessageW(owner, callback, 1, WM_LBUTTONDBLCLK);
+  EXPECT_EQ(doubleClicks, 1);
+
+  tray.SetMouseEnabled(false);
+  SendMessageW(owner, callback, 1, WM_LBUTTONDBLCLK);
+  EXPECT_EQ(doubleClicks, 1) << "a click while the icon takes none ran the handler";
+  tray.SetMouseEnabled(true);
+
+  menuSeen = false;
+  SetTimer(nullptr, 0, 300, CloseMenu);
+  SendMessageW(owner, callback, 1, WM_RBUTTONUP);
+  EXPECT_TRUE(menuSeen) << "the right button opened no menu";
 }
 
 InstanceIdentity TestIdentity() {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/hidden_window.h"
 #include "platform/win32/wide_text.h"
 
 namespace qv::win32 {
@@ -100,22 +101,8 @@ std::unique_ptr<Win32FocusSource> Win32FocusSource::Create(
 }
 
 bool Win32FocusSource::MakeWindow() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = FocusProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    return false;
-  }
-  // Top-level and never shown: the shell hook takes no message-only window.
-  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                nullptr, instance, nullptr);
-  if (window == nullptr) return false;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  window_ = window;
-  return true;
+  window_ = MakeHiddenWindow(kWindowClass, FocusProc, HiddenWindowKind::TopLevel, this);
+  return window_ != nullptr;
 }
 
 void Win32FocusSource::Listen() {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/listener_call_scope.h"
+#include "platform/win32/hidden_window.h"
 #include "platform/win32/win32_hid_records.h"
 // After the records' windows.h.
 #include <dbt.h>
@@ -204,18 +205,7 @@ LRESULT CALLBACK NotificationProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 HWND MakeNotificationWindow() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = NotificationProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  // A second controller finds the class registered already.
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    return nullptr;
-  }
-  return CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
-                         nullptr);
+  return MakeHiddenWindow(kWindowClass, NotificationProc, HiddenWindowKind::MessageOnly, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/hidden_window.h"
 #include "platform/win32/wide_text.h"
 
 namespace qv::win32 {
@@ -34,15 +35,8 @@ HFONT MenuFont(bool bold) {
 }  // namespace
 
 Win32PopupMenu::Win32PopupMenu() {
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof(cls);
-  cls.lpfnWndProc = OwnerProc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.lpszClassName = kOwnerClass;
-  RegisterClassExW(&cls);
-  // A real (never shown) window: menus need an owner that can be the foreground window.
-  owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), this);
+  // Top-level: menus need an owner that can be the foreground window.
+  owner_ = MakeHiddenWindow(kOwnerClass, OwnerProc, HiddenWindowKind::TopLevel, this);
 }
 
 Win32PopupMenu::~Win32PopupMenu() {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/hidden_window.h"
+
 namespace qv::win32 {
 namespace {
 
@@ -20,19 +22,9 @@ LRESULT CALLBACK PowerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 std::unique_ptr<Win32SleepMonitor> Win32SleepMonitor::Create(EventLoop& loop) {
   std::unique_ptr<Win32SleepMonitor> monitor(new Win32SleepMonitor(loop));
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = PowerProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    return nullptr;
-  }
-  HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                nullptr, instance, nullptr);
+  HWND window =
+      MakeHiddenWindow(kWindowClass, PowerProc, HiddenWindowKind::TopLevel, monitor.get());
   if (window == nullptr) return nullptr;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(monitor.get()));
   monitor->window_ = window;
   return monitor;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/popup_menu.h"
+#include "platform/win32/hidden_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
 
@@ -44,15 +45,8 @@ NOTIFYICONDATAW IconData(HWND hwnd) {
 }  // namespace
 
 Win32TrayIcon::Win32TrayIcon() {
-  WNDCLASSEXW cls{};
-  cls.cbSize = sizeof(cls);
-  cls.lpfnWndProc = TrayProc;
-  cls.hInstance = GetModuleHandleW(nullptr);
-  cls.lpszClassName = kTrayClass;
-  RegisterClassExW(&cls);
-  // A top-level window, never shown: message-only windows miss the TaskbarCreated broadcast.
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
+  // Top-level: message-only windows miss the TaskbarCreated broadcast.
+  hwnd_ = MakeHiddenWindow(kTrayClass, TrayProc, HiddenWindowKind::TopLevel, this);
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
