@@ -4,8 +4,8 @@
 
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "platform/win32/foreground_watch.h"
 #include "platform/win32/hidden_window.h"
 #include "platform/win32/wide_text.h"
 
@@ -17,10 +17,6 @@ constexpr wchar_t kWindowClass[] = L"qv217r.FocusNotifications";
 constexpr DWORD kClassNameChars = 257;
 constexpr DWORD kLongPathChars = 32768;
 
-// The foreground events come without a pointer of ours: out of context, they arrive on the
-// thread that set the hook, so each thread keeps its own hooks.
-thread_local std::vector<std::pair<HWINEVENTHOOK, Win32FocusSource*>> eventHooks;
-
 LRESULT CALLBACK FocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* source = reinterpret_cast<Win32FocusSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (source != nullptr && message == source->ShellHookMessage()) {
@@ -31,14 +27,6 @@ LRESULT CALLBACK FocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void CALLBACK ForegroundProc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG, DWORD,
-                             DWORD) {
-  if (event != EVENT_SYSTEM_FOREGROUND || object != OBJID_WINDOW) return;
-  for (const auto& [known, source] : eventHooks) {
-    if (known == hook) source->OnActivated(window);
-  }
 }
 
 std::string ClassName(HWND window) {
@@ -100,6 +88,8 @@ std::unique_ptr<Win32FocusSource> Win32FocusSource::Create(
   return source;
 }
 
+Win32FocusSource::Win32FocusSource(EventLoop& loop) : loop_(loop) {}
+
 bool Win32FocusSource::MakeWindow() {
   window_ = MakeHiddenWindow(kWindowClass, FocusProc, HiddenWindowKind::TopLevel, this);
   return window_ != nullptr;
@@ -108,12 +98,8 @@ bool Win32FocusSource::MakeWindow() {
 void Win32FocusSource::Listen() {
   shellMessage_ = RegisterWindowMessageW(L"SHELLHOOK");
   shellHooked_ = shellMessage_ != 0 && RegisterShellHookWindow(static_cast<HWND>(window_)) != FALSE;
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                                       ForegroundProc, 0, 0, WINEVENT_OUTOFCONTEXT);
-  if (hook != nullptr) {
-    eventHooks.emplace_back(hook, this);
-    eventHook_ = hook;
-  }
+  foregroundWatch_ =
+      std::make_unique<ForegroundWatch>([this](HWND window) { OnActivated(window); });
 }
 
 std::string Win32FocusSource::ListeningText() const {
@@ -121,16 +107,13 @@ std::string Win32FocusSource::ListeningText() const {
   if (shellHooked_) return line;
   // Wine takes no shell hook window, and Wine 8 raises no foreground event either: there the
   // source stays silent.
-  if (eventHook_ != nullptr)
+  if (foregroundWatch_->Active())
     return line + ", on foreground events only (the shell hook was refused)";
   return line + ", which the system tells of no window activation";
 }
 
 Win32FocusSource::~Win32FocusSource() {
-  if (eventHook_ != nullptr) {
-    UnhookWinEvent(static_cast<HWINEVENTHOOK>(eventHook_));
-    std::erase_if(eventHooks, [this](const auto& entry) { return entry.second == this; });
-  }
+  foregroundWatch_.reset();
   if (shellHooked_) DeregisterShellHookWindow(static_cast<HWND>(window_));
   if (window_ != nullptr) DestroyWindow(static_cast<HWND>(window_));
   *alive_ = false;

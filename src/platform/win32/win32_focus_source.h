@@ -15,6 +15,8 @@
 
 namespace qv::win32 {
 
+class ForegroundWatch;
+
 class Win32FocusSource final : public FocusSource {
  public:
   // Must be made on the event loop's thread, which then dispatches the window's messages.
@@ -41,14 +43,14 @@ class Win32FocusSource final : public FocusSource {
   void OnActivated(void* window);
 
  private:
-  explicit Win32FocusSource(EventLoop& loop) : loop_(loop) {}
+  explicit Win32FocusSource(EventLoop& loop);
   [[nodiscard]] bool MakeWindow();
   void Listen();
   [[nodiscard]] std::string ListeningText() const;
 
   EventLoop& loop_;
-  void* window_ = nullptr;     // HWND
-  void* eventHook_ = nullptr;  // HWINEVENTHOOK
+  void* window_ = nullptr;  // HWND
+  std::unique_ptr<ForegroundWatch> foregroundWatch_;
   unsigned shellMessage_ = 0;
   bool shellHooked_ = false;
   void* lastWindow_ = nullptr;  // HWND

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/win32/foreground_watch.h"
+
 namespace qv::win32 {
 namespace {
 
 // A hook procedure has no context of its own: the one installed source.
 Win32KeyboardSource* installedSource = nullptr;
-// The source whose activation handler the foreground watch calls.
-Win32KeyboardSource* watchingSource = nullptr;
 
 bool ForegroundIsOurs() {
   HWND foreground = GetForegroundWindow();
@@ -30,16 +30,12 @@ LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void CALLBACK ForegroundProc(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-  if (watchingSource != nullptr) watchingSource->OnForegroundChanged();
-}
-
 }  // namespace
+
+Win32KeyboardSource::Win32KeyboardSource() = default;
 
 Win32KeyboardSource::~Win32KeyboardSource() {
   Remove();
-  if (foregroundWatch_ != nullptr) UnhookWinEvent(static_cast<HWINEVENTHOOK>(foregroundWatch_));
-  if (watchingSource == this) watchingSource = nullptr;
 }
 
 bool Win32KeyboardSource::Install(KeyHandler handler) {
@@ -67,9 +63,7 @@ void Win32KeyboardSource::SetActivationHandler(std::function<void(bool active)> 
   activation_ = std::move(handler);
   if (foregroundWatch_ != nullptr || !activation_) return;
   active_ = ForegroundIsOurs();
-  foregroundWatch_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                                     ForegroundProc, 0, 0, WINEVENT_OUTOFCONTEXT);
-  if (foregroundWatch_ != nullptr) watchingSource = this;
+  foregroundWatch_ = std::make_unique<ForegroundWatch>([this](HWND) { OnForegroundChanged(); });
 }
 
 bool Win32KeyboardSource::OnKey(const KeyStroke& stroke) {

@@ -6,14 +6,17 @@
 // messages; one source is installed at a time.
 
 #include <functional>
+#include <memory>
 
 #include "platform/keyboard_source.h"
 
 namespace qv::win32 {
 
+class ForegroundWatch;
+
 class Win32KeyboardSource final : public KeyboardSource {
  public:
-  Win32KeyboardSource() = default;
+  Win32KeyboardSource();
   ~Win32KeyboardSource() override;
   Win32KeyboardSource(const Win32KeyboardSource&) = delete;
   Win32KeyboardSource& operator=(const Win32KeyboardSource&) = delete;
@@ -29,8 +32,8 @@ class Win32KeyboardSource final : public KeyboardSource {
   void OnForegroundChanged();
 
  private:
-  void* hook_ = nullptr;             // HHOOK
-  void* foregroundWatch_ = nullptr;  // HWINEVENTHOOK
+  void* hook_ = nullptr;  // HHOOK
+  std::unique_ptr<ForegroundWatch> foregroundWatch_;
   KeyHandler handler_;
   std::function<void(bool)> activation_;
   bool active_ = false;
