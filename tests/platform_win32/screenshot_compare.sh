@@ -7,16 +7,16 @@
 set -euo pipefail
 
 wine_run=$1 app=$2 skins=$3 linux_app=$4 out=$5
-source "$(dirname "$0")/../e2e/tray_desktop.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../e2e/tray_desktop.sh
+source "$here/../e2e/tray_desktop.sh"
 need_tools Xvfb openbox trayer xdotool import convert compare
 
 work=$(mktemp -d)
 pids=()
-compare_cleanup() {
-  [[ -n ${WINEPREFIX:-} ]] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
-  tray_desktop_cleanup
-}
-trap compare_cleanup EXIT
+trap tray_desktop_cleanup EXIT
+# shellcheck source=private_wine.sh
+source "$here/private_wine.sh"
 fail() {
   echo "FAIL: $*"
   tail -n 20 "$work"/*.log 2>/dev/null || true
@@ -49,8 +49,7 @@ QT_QPA_PLATFORM=xcb "$linux_app" --config-dir "$work/linux" --simulate >"$work/l
 pids+=($!)
 shoot linux $!
 
-export WINEPREFIX=$work/wine
-"$wine_run" wineboot -i >"$work/wineboot.log" 2>&1 || fail "no Wine prefix"
+private_wine || fail "no Wine prefix"
 "$wine_run" "$app" --config-dir "Z:$work/windows" --simulate >"$work/windows.log" 2>&1 &
 pids+=($!)
 shoot windows $!
