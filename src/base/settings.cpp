@@ -233,6 +233,7 @@ SettingsResult LoadConfigIni(Settings& settings) {
   ReadInt(file, "BatteryDetectPercent", settings.batteryDetectPercent, 50, kDecimal, error);
   ReadInt(file, "BatteryValidMin", settings.batteryValidMin, 0, kDecimal, error);
   ReadInt(file, "BatteryValidMax", settings.batteryValidMax, 249, kDecimal, error);
+  ReadInt(file, "BatteryLowPercent", settings.batteryLowPercent, 15, kDecimal, error);
   // Not one of the keys every config.ini carries: read, never written back.
   settings.followGame =
       ParseSettingsInt(file.Ini().GetString(kSettingSection, "FollowGame", ""), kDecimal) == 1;

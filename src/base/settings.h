@@ -40,6 +40,8 @@ struct Settings {
   int batteryDetectPercent = 50;
   int batteryValidMin = 0;
   int batteryValidMax = 249;
+  // "BatteryLowPercent": under this level the program warns once that the battery runs low.
+  int batteryLowPercent = 15;
   int lastReportedDpi = -1;  // 0..5 as last reported by the mouse, -1 none yet
   // "FollowGame": the mouse follows the program in the foreground. Off unless the key says 1;
   // the key is written only when the user switches following, so a fresh config.ini does not

@@ -48,7 +48,8 @@ constexpr const char* kFreshConfig =
     "BatteryMinVol=300\n"
     "BatteryDetectPercent=50\n"
     "BatteryValidMin=0\n"
-    "BatteryValidMax=249\n";
+    "BatteryValidMax=249\n"
+    "BatteryLowPercent=15\n";
 
 TEST_F(SettingsFiles, load_withoutAnyFileCreatesCompleteConfig) {
   ASSERT_TRUE(LoadSettings(settings_).Ok());
@@ -75,9 +76,24 @@ TEST_F(SettingsFiles, load_copiesTemplateThenCompletesIt) {
             "; shipped\r\n[Setting]\r\nVID=62a\r\nPID=0217\r\nWWW=http://example.test\r\n"
             "Online=mailto:help@example.test\r\nExtra=kept\r\nCurrentProfile=0\r\nLanguage=-1\r\n"
             "BatteryMaxVol=420\r\nBatteryMinVol=300\r\nBatteryDetectPercent=50\r\n"
-            "BatteryValidMin=0\r\nBatteryValidMax=249\r\n");
+            "BatteryValidMin=0\r\nBatteryValidMax=249\r\nBatteryLowPercent=15\r\n");
   EXPECT_TRUE(Read(settings_.folders.ConfigSetIni()).find("PID=\r\n") != std::string::npos)
       << "the template is never written";
+}
+
+TEST_F(SettingsFiles, batteryLowPercent_storedValueWinsAndDetectPercentIsLeftAlone) {
+  Write(settings_.folders.ConfigIni(),
+        "[Setting]\nBatteryDetectPercent=35\nBatteryLowPercent=20\n");
+  ASSERT_TRUE(LoadSettings(settings_).Ok());
+  EXPECT_EQ(settings_.batteryLowPercent, 20);
+  EXPECT_EQ(settings_.batteryDetectPercent, 35);
+  const std::string written = Read(settings_.folders.ConfigIni());
+  EXPECT_NE(written.find("BatteryDetectPercent=35\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("BatteryLowPercent=20\n"), std::string::npos) << written;
+  Write(settings_.folders.ConfigIni(), "[Setting]\nBatteryLowPercent=low\n");
+  const SettingsResult result = LoadSettings(settings_);
+  ASSERT_FALSE(result.Ok());
+  EXPECT_EQ(result.Error().key, "BatteryLowPercent");
 }
 
 TEST_F(SettingsFiles, load_neverOverwritesExistingConfig) {

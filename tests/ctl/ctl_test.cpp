@@ -56,7 +56,7 @@ TEST_F(Ctl, showOnEmptyFolder_createsConfigAndDefaultProfiles) {
   EXPECT_EQ(Read(settings_ / "config.ini"),
             "[Setting]\nVID=3A5C\nPID=0217\nCurrentProfile=0\nLanguage=-1\nBatteryMaxVol=420\n"
             "BatteryMinVol=300\nBatteryDetectPercent=50\nBatteryValidMin=0\n"
-            "BatteryValidMax=249\n");
+            "BatteryValidMax=249\nBatteryLowPercent=15\n");
   for (int n = 1; n <= kProfileCount; ++n) {
     EXPECT_EQ(Read(Slot(n)), Image(DefaultProfile(n - 1))) << n;
   }
