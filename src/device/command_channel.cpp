@@ -119,8 +119,9 @@ void DeviceLink::HandleDeviceReport() {
       }
       FollowDpiLevel(refresh);
     }
+  } else if (kind == static_cast<std::uint8_t>(DeviceReportKind::Battery)) {
+    if (battery_.Reading(lastReport_[DeviceReport::kValueOffset])) host_.BatteryLevelChanged();
   }
-  // Battery reports change nothing the user can see.
   if (kind == lastCommand_[0]) ackPending_ = false;
 }
 

@@ -34,6 +34,8 @@ class DeviceHost {
   virtual void SetConfigEntryEnabled(bool enabled) = 0;
   // The receiver's firmware version for the help page (the application adds its caption).
   virtual void ShowFirmwareVersion(const std::string& version) = 0;
+  // The link's battery level changed, or became unknown when the receiver went away.
+  virtual void BatteryLevelChanged() {}
 
   virtual void ApplyPointerSettings(const ProfileRecord& profile) = 0;
   // Writes all five profile files.

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 
+#include "device/battery_level.h"
 #include "device/device_command.h"
 #include "device/device_host.h"
 #include "device/light_block.h"
@@ -114,6 +115,10 @@ class DeviceLink final : public HidControllerListener {
   // Connection status.
   void UpdateConnectionState();
 
+  // The battery level of the receiver in use; none before its first valid reading.
+  void SetBatteryConstants(const BatteryConstants& constants) { battery_.SetConstants(constants); }
+  [[nodiscard]] const std::optional<BatteryReading>& Battery() const { return battery_.Shown(); }
+
   // Writes a reported DPI level that is still waiting for its turn (at shut-down).
   void FlushDpiLevel();
 
@@ -159,6 +164,8 @@ class DeviceLink final : public HidControllerListener {
   std::array<std::uint8_t, 1 + kDeviceCommandParams> lastCommand_{};
   bool ackPending_ = false;
   std::array<std::uint8_t, kDeviceReportSize> lastReport_{};
+
+  BatteryLevel battery_;
 
   std::unique_ptr<Timer> dpiFollow_;
   bool dpiSavePending_ = false;

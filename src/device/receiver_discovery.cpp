@@ -42,6 +42,8 @@ void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {
   receiver_ = nullptr;
   heldSlot_.reset();
   timerDeviceReportRate125_->Stop();
+  battery_.Forget();
+  host_.BatteryLevelChanged();
   UpdateConnectionState();
   host_.CloseMainWindow();
   // Another receiver that is already plugged in takes over at once.

@@ -41,6 +41,23 @@ TEST_F(Channel, other_reports_during_the_wait_do_not_acknowledge) {
   EXPECT_EQ(clock.NowMs() - start, 500);
 }
 
+TEST_F(Channel, battery_reports_set_the_level_and_an_unplug_forgets_it) {
+  link->SetBatteryConstants({.validMin = 0, .validMax = 200, .minVol = 300, .maxVol = 400});
+  EXPECT_FALSE(link->Battery().has_value());
+  receiver->SendBattery(201);  // outside the range: ignored
+  clock.Advance(5);
+  EXPECT_EQ(host.Count("battery-changed"), 0);
+  receiver->SendBattery(100);
+  clock.Advance(5);
+  ASSERT_TRUE(link->Battery().has_value());
+  EXPECT_EQ(*link->Battery(), (BatteryReading{.percent = 50, .centiVolts = 350}));
+  EXPECT_EQ(host.Count("battery-changed"), 1);
+  receiver->Unplug();
+  clock.Advance(5);
+  EXPECT_FALSE(link->Battery().has_value());
+  EXPECT_EQ(host.Count("battery-changed"), 2);
+}
+
 TEST_F(Channel, late_acknowledgement_only_clears_the_pending_flag) {
   receiver->SetLatencyMs(3500);
   EXPECT_EQ(Send(kLevelColour), CommandResult::NoAcknowledgement);
@@ -200,11 +217,12 @@ TEST_F(Channel, reports_of_other_length_id_or_device_are_dropped) {
   EXPECT_EQ(lastDpi, 2);
 }
 
-TEST_F(Channel, battery_report_changes_nothing_visible) {
-  const auto before = host.calls;
+TEST_F(Channel, battery_report_only_tells_the_host_of_its_level) {
+  auto expected = host.calls;
   const ProfileTable profilesBefore = profiles;
   for (const std::uint8_t raw : {0, 1, 128, 255}) Report({0x75, raw, 0, 0, 0});
-  EXPECT_EQ(host.calls, before);
+  expected.push_back("battery-changed");  // 0 shows at once; 1, 128 disagree; 255 is invalid
+  EXPECT_EQ(host.calls, expected);
   EXPECT_EQ(profiles, profilesBefore);
   EXPECT_EQ(lastDpi, -1);
 }

@@ -35,6 +35,7 @@ class FakeDeviceHost final : public DeviceHost {
   }
   void SetConfigEntryEnabled(bool enabled) override { configEnabled = enabled; }
   void ShowFirmwareVersion(const std::string& version) override { firmware = version; }
+  void BatteryLevelChanged() override { Log("battery-changed"); }
   void ApplyPointerSettings(const ProfileRecord&) override { Log("pointer-settings"); }
   void SaveAllProfiles() override { Log("save-profiles"); }
   void SetActiveProfile(int slot) override { Log("set-active " + std::to_string(slot)); }
