@@ -26,6 +26,9 @@ class TrayIcon {
   virtual void UseAsApplicationIcon(int image) = 0;
 
   virtual void SetHint(const std::string& text) = 0;
+  // A passing message from the icon: the desktop's notification, or the icon's balloon. Where
+  // the desktop shows neither it is dropped.
+  virtual void ShowNotification(const std::string& title, const std::string& text) = 0;
   // The menu opened by the context click; it must outlive the icon or be set to nullptr.
   virtual void SetMenu(PopupMenu* menu) = 0;
   virtual void SetVisible(bool visible) = 0;

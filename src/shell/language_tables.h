@@ -1,7 +1,7 @@
 #pragma once
 // The twenty language tables, the choice of the table in use and the lookup of every text the
 // user sees. The tables themselves are data files in the lang/ folder of the data folder, one
-// per table, 111 entries each in TextId order (the format is described in data/lang/README).
+// per table, 114 entries each in TextId order (the format is described in data/lang/README).
 
 #include <array>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace qv {
 // Index into a language table.
 using TextId = int;
 
-inline constexpr int kTextCount = 111;
+inline constexpr int kTextCount = 114;
 inline constexpr int kLanguageCount = 20;
 inline constexpr int kOfferedLanguageCount = 18;
 inline constexpr int kEnglishIndex = 0;
@@ -32,6 +32,11 @@ inline constexpr TextId kTextFontFace = 3;
 inline constexpr TextId kTextFontFace2 = 4;
 // The tray menu's entry that switches following the game.
 inline constexpr TextId kTextFollowGame = 110;
+// The battery: its level ("%1" is the percentage) in the tray's hint and menu, and the low
+// battery notification's title and text.
+inline constexpr TextId kTextBatteryLevel = 111;
+inline constexpr TextId kTextBatteryLowTitle = 112;
+inline constexpr TextId kTextBatteryLowAdvice = 113;
 
 // Windows language id that stands for "no known language": English (United States).
 inline constexpr std::uint16_t kDefaultLanguageId = 1033;
@@ -77,7 +82,7 @@ struct LanguageSelection {
 [[nodiscard]] std::uint16_t SystemLanguageIdFromEnvironment();
 
 enum class TableLoad {
-  Complete,  // exactly 111 entries
+  Complete,  // exactly kTextCount entries
   Missing,   // no file, or not readable: every entry empty
   Short,     // fewer entries: the rest are empty
   Long,      // more entries: the extra ones are ignored

@@ -72,6 +72,11 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   BuildButtonMenu(buttonMenu_);
   link_ = std::make_unique<DeviceLink>(p_.loop, p_.hid, *this, profiles_,
                                        ReceiverIds{settings_.receiverVid, settings_.receiverPid});
+  link_->SetBatteryConstants({.validMin = settings_.batteryValidMin,
+                              .validMax = settings_.batteryValidMax,
+                              .minVol = settings_.batteryMinVol,
+                              .maxVol = settings_.batteryMaxVol});
+  batteryWarning_ = BatteryWarning(settings_.batteryLowPercent);
   p_.hid.SetListener(link_.get());
   // Resumed from sleep, the mouse may have lost its profile: it is written again.
   resume_ = std::make_unique<ResumeDownload>(p_.loop, *link_);
@@ -134,6 +139,10 @@ TForm1::~TForm1() {
 
 void TForm1::BuildTrayMenu() {
   const int config = trayMenu_.AddEntry(kMenuRoot, "Config", "Config");
+  // Information, not a command: hidden until the mouse tells its level.
+  trayMenu_.AddEntry(kMenuRoot, "Battery", "");
+  trayMenu_.SetEnabled("Battery", false);
+  trayMenu_.SetVisible("Battery", false);
   followEntry_ = trayMenu_.AddEntry(kMenuRoot, "Follow", "Follow the game");
   trayMenu_.AddSeparator(kMenuRoot);
   const int exit = trayMenu_.AddEntry(kMenuRoot, "Exit", "Exit");
@@ -394,15 +403,36 @@ void TForm1::FollowClick() {
 }
 
 void TForm1::UpdateTrayHint() {
+  std::string hint = kTrayHint;
   const std::optional<int> held = link_->HeldSlot();
   const ProfileRecord* record = held ? profiles_.Record(*held) : nullptr;
-  if (!follower_->Enabled() || record == nullptr) {
-    p_.tray.SetHint(kTrayHint);
-    return;
+  if (follower_->Enabled() && record != nullptr) {
+    const std::string name = Utf16ToUtf8(record->Name());
+    hint += "\n" + std::to_string(*held + 1) + (name.empty() ? "" : ": " + name);
   }
-  const std::string name = Utf16ToUtf8(record->Name());
-  p_.tray.SetHint(std::string(kTrayHint) + "\n" + std::to_string(*held + 1) +
-                  (name.empty() ? "" : ": " + name));
+  if (const auto& battery = link_->Battery()) {
+    hint += "\n" + LanguageTextWithNumber(language_, kTextBatteryLevel, battery->percent);
+  }
+  p_.tray.SetHint(hint);
+}
+
+void TForm1::ShowBatteryLevel() {
+  const auto& battery = link_->Battery();
+  if (battery) {
+    trayMenu_.SetText("Battery",
+                      LanguageTextWithNumber(language_, kTextBatteryLevel, battery->percent));
+  }
+  trayMenu_.SetVisible("Battery", battery.has_value());
+}
+
+void TForm1::BatteryLevelChanged() {
+  ShowBatteryLevel();
+  UpdateTrayHint();
+  const auto& battery = link_->Battery();
+  if (!battery || !batteryWarning_.Level(battery->percent)) return;
+  p_.tray.ShowNotification(
+      language_.UiText(kTextBatteryLowTitle),
+      LanguageTextWithNumber(language_, kTextBatteryLowAdvice, battery->percent));
 }
 
 InstanceReply TForm1::HandleApplyRequest(int slot) {
@@ -437,6 +467,8 @@ void TForm1::RefreshUiTexts() {
                                               .buttonMenu = &buttonMenu_,
                                               .pages = &pages_,
                                               .firmwareVersion = FirmwareVersion()});
+  ShowBatteryLevel();
+  UpdateTrayHint();
 }
 
 std::optional<std::string> TForm1::FirmwareVersion() const {

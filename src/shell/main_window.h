@@ -128,6 +128,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void UpdateTrayIcon(bool connected) override;
   void SetConfigEntryEnabled(bool enabled) override;
   void ShowFirmwareVersion(const std::string& version) override;
+  void BatteryLevelChanged() override;
   void ApplyPointerSettings(const ProfileRecord& profile) override;
   void SaveAllProfiles() override;
   void SetActiveProfile(int slot) override;
@@ -195,8 +196,11 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void BuildTrayMenu();
   [[nodiscard]] InstanceReply HandleApplyRequest(int slot);
   [[nodiscard]] InstanceReply HandleFollowRequest(int argument);
-  // The hint names the profile the mouse holds while following is on.
+  // The hint names the profile the mouse holds while following is on, and the battery level
+  // while one is known.
   void UpdateTrayHint();
+  // The tray menu's battery line: shown, disabled, while a level is known.
+  void ShowBatteryLevel();
   [[nodiscard]] bool RunStartupCheck(const MainWindowOptions& options);
   void SetUpUiFont();
   // Builds the pages the first time the window is needed, showing the current state.
@@ -230,6 +234,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   std::unique_ptr<ResumeDownload> resume_;
   std::unique_ptr<GameFollower> follower_;
   int followEntry_ = 0;
+  BatteryWarning batteryWarning_{0};
   UiFont uiFont_;
   TrayImages trayImages_;
   FileDialogOptions openOptions_;

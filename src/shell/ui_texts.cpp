@@ -149,6 +149,13 @@ std::string FirmwareVersionLine(const UiLanguage& language,
   return language.UiText(95) + " " + (version ? *version : std::string("---"));
 }
 
+std::string LanguageTextWithNumber(const UiLanguage& language, TextId id, int number) {
+  std::string text = language.UiText(id);
+  const std::size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+  return text;
+}
+
 void RefreshUiTexts(const UiLanguage& language, const UiTextTargets& targets) {
   if (targets.trayMenu != nullptr) {
     for (const MenuText& entry : TrayMenuTexts()) {

@@ -44,6 +44,9 @@ void RefreshUiTexts(const UiLanguage& language, const UiTextTargets& targets);
 [[nodiscard]] std::string FirmwareVersionLine(const UiLanguage& language,
                                               const std::optional<std::string>& version);
 
+// A language text with its "%1" replaced by the number: "Battery about 60 %".
+[[nodiscard]] std::string LanguageTextWithNumber(const UiLanguage& language, TextId id, int number);
+
 // The UI font: the language's face when installed, else a font file of the language added for
 // this process, else the second face or the system language's faces.
 class UiFont {

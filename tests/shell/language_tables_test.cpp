@@ -52,7 +52,7 @@ class LangFolder : public ::testing::Test {
 
 // --- The shipped data files ---
 
-TEST(LanguageData, files_hold_exactly_111_entries) {
+TEST(LanguageData, files_hold_exactly_one_line_per_text) {
   for (const LanguageInfo& language : AllLanguages()) {
     SCOPED_TRACE(std::string(language.fileName));
     const std::string text = ReadFile(kLangFolder / language.fileName);
@@ -179,7 +179,7 @@ TEST_F(LangFolder, short_missing_and_long_files_fall_back_to_english) {
   EXPECT_EQ(tables.LoadResult(6), TableLoad::Short);
   EXPECT_EQ(tables.LoadResult(3), TableLoad::Missing);
   EXPECT_EQ(tables.LoadResult(8), TableLoad::Long);
-  EXPECT_EQ(tables.Text(8, kTextCount - 1), "line110");
+  EXPECT_EQ(tables.Text(8, kTextCount - 1), "line" + std::to_string(kTextCount - 1));
   EXPECT_EQ(tables.Text(8, kTextCount), "");
 
   UiLanguage danish;

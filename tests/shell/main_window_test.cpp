@@ -265,6 +265,64 @@ TEST_F(MainWindowTest, followGame_trayEntryRequestAndHint) {
   form->SetFocusSource(nullptr);
 }
 
+// The mouse reports each level twice, so the two-reading rule lets every one show.
+TEST_F(MainWindowTest, battery_hintMenuLineAndOneWarningUntilCharged) {
+  Start({"Hide"});
+  const auto report = [&](std::uint8_t raw) {
+    receiver->SendBattery(raw);
+    receiver->SendBattery(raw);
+    Settle();
+  };
+  const FakePopupMenu::Entry& line = trayMenu.entries[form->TrayMenu().Find("Battery")->id];
+  EXPECT_FALSE(line.visible);
+  report(249);
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless\nBattery about 100 %");
+  EXPECT_TRUE(line.visible);
+  EXPECT_FALSE(line.enabled);
+  EXPECT_EQ(line.text, "Battery about 100 %");
+  EXPECT_TRUE(tray.notifications.empty());
+
+  const std::vector<std::string> oneWarning = {
+      "Battery low: The mouse's battery is at about 10 %. Please charge it soon."};
+  report(30);
+  EXPECT_EQ(tray.notifications, oneWarning);
+  EXPECT_EQ(line.text, "Battery about 10 %");
+  report(25);
+  report(20);
+  EXPECT_EQ(tray.notifications, oneWarning);
+
+  // Unplugged, the level is gone; back with the same low level, it is not warned about again.
+  receiver->Unplug();
+  Settle();
+  EXPECT_FALSE(line.visible);
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless");
+  receiver->PlugIn();
+  Settle();
+  report(30);
+  EXPECT_EQ(tray.notifications, oneWarning);
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless\nBattery about 10 %");
+
+  report(200);  // charged: 80 %
+  report(30);
+  EXPECT_EQ(tray.notifications.size(), 2u);
+}
+
+TEST_F(MainWindowTest, battery_thresholdComesFromTheSettingsAndSpeaksTheLanguage) {
+  settings.batteryLowPercent = 50;
+  settings.languageIndex = 8;  // Français
+  Start({"Hide"});
+  receiver->SendBattery(124);  // 49 %, shown as 50 %: not under the threshold
+  Settle();
+  EXPECT_TRUE(tray.notifications.empty());
+  receiver->SendBattery(100);
+  receiver->SendBattery(100);  // 40 %
+  Settle();
+  EXPECT_EQ(tray.notifications,
+            std::vector<std::string>{"Batterie faible: La batterie de la souris est à environ 40 "
+                                     "%. Rechargez-la bientôt."});
+  EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless\nBatterie environ 40 %");
+}
+
 TEST_F(MainWindowTest, reopen_discardsEditsThatWereNotApplied) {
   Start();
   ASSERT_TRUE(window.visible);

@@ -98,6 +98,9 @@ class FakeTray final : public TrayIcon {
   void ShowImage(int image) override { shown = image; }
   void UseAsApplicationIcon(int image) override { appIcon = image; }
   void SetHint(const std::string& text) override { hint = text; }
+  void ShowNotification(const std::string& title, const std::string& text) override {
+    notifications.push_back(title + ": " + text);
+  }
   void SetMenu(PopupMenu* m) override { menu = m; }
   void SetVisible(bool v) override { visible = v; }
   bool Visible() const override { return visible; }
@@ -116,6 +119,7 @@ class FakeTray final : public TrayIcon {
   std::optional<int> shown;
   std::optional<int> appIcon;
   std::string hint;
+  std::vector<std::string> notifications;  // "title: text", in order
   PopupMenu* menu = nullptr;
   bool visible = false;
   bool mouseEnabled = true;

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QImageReader>
 
 #include "platform/qt/qt_builtin_icon.h"
@@ -59,6 +60,30 @@ void QtTrayIcon::UseAsApplicationIcon(int image) {
 
 void QtTrayIcon::SetHint(const std::string& text) {
   icon_.setToolTip(QString::fromStdString(text));
+}
+
+void QtTrayIcon::ShowNotification(const std::string& title, const std::string& text) {
+  // The desktop's notification server shows the message wherever the icon lives; Qt's own
+  // balloon is the fallback where none runs (an XEmbed tray shows it beside the icon).
+  const QString service = QStringLiteral("org.freedesktop.Notifications");
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+  const bool server =
+      names != nullptr && (names->isServiceRegistered(service).value() ||
+                           names->activatableServiceNames().value().contains(service));
+  if (!server) {
+    icon_.showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                      QSystemTrayIcon::Warning);
+    return;
+  }
+  QDBusMessage notify = QDBusMessage::createMethodCall(
+      service, QStringLiteral("/org/freedesktop/Notifications"), service, QStringLiteral("Notify"));
+  const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar{1})}};
+  notify << QStringLiteral("qv217r-config") << uint{0} << QStringLiteral("battery-caution")
+         << QString::fromStdString(title) << QString::fromStdString(text) << QStringList() << hints
+         << int{-1};
+  // Nothing waits for the answer: a slow server must not hold the program up.
+  (void)bus.send(notify);
 }
 
 void QtTrayIcon::SetMenu(PopupMenu* menu) {

@@ -21,6 +21,7 @@ class QtTrayIcon final : public TrayIcon {
   void ShowImage(int image) override;
   void UseAsApplicationIcon(int image) override;
   void SetHint(const std::string& text) override;
+  void ShowNotification(const std::string& title, const std::string& text) override;
   void SetMenu(PopupMenu* menu) override;
   void SetVisible(bool visible) override;
   [[nodiscard]] bool Visible() const override;

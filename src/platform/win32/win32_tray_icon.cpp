@@ -93,6 +93,22 @@ void Win32TrayIcon::SetHint(const std::string& text) {
   if (visible_) Update(NIF_TIP);
 }
 
+void Win32TrayIcon::ShowNotification(const std::string& title, const std::string& text) {
+  // The balloon belongs to the icon: without one shown there is nothing to point at.
+  if (!visible_) return;
+  NOTIFYICONDATAW data = IconData(static_cast<HWND>(hwnd_));
+  data.uFlags = NIF_INFO;
+  data.dwInfoFlags = NIIF_WARNING;
+  const std::wstring wideTitle = WideFromUtf8(title);
+  const std::wstring wideText = WideFromUtf8(text);
+  std::copy_n(wideTitle.begin(),
+              std::min<std::size_t>(wideTitle.size(), std::size(data.szInfoTitle) - 1),
+              data.szInfoTitle);
+  std::copy_n(wideText.begin(), std::min<std::size_t>(wideText.size(), std::size(data.szInfo) - 1),
+              data.szInfo);
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
 void Win32TrayIcon::SetMenu(PopupMenu* menu) {
   menu_ = menu;
 }
