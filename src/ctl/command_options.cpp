@@ -43,6 +43,7 @@ bool TakeValue(const std::string& option, Args args, std::size_t& i, const Optio
   if (i + 1 >= args.size()) {
     scan.error = option == "--slot"       ? "--slot needs a number 1..5"
                  : option == "--skin-dir" ? "--skin-dir needs a folder"
+                 : option == "--wait"     ? "--wait needs a number of seconds"
                                           : option + " needs 1 to 4 hexadecimal digits";
     return false;
   }
@@ -52,6 +53,14 @@ bool TakeValue(const std::string& option, Args args, std::size_t& i, const Optio
     if (!scan.options.slot) scan.error = "--slot takes a number 1..5, not " + value;
   } else if (option == "--skin-dir") {
     scan.options.skinDir = PathFromUtf8(value);
+  } else if (option == "--wait") {
+    int seconds = -1;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (ec != std::errc() || end != value.data() + value.size() || seconds < 0 || seconds > 3600) {
+      scan.error = "--wait takes 0 to 3600 seconds, not " + value;
+    } else {
+      scan.options.waitSeconds = seconds;
+    }
   } else if (spec.ids) {
     const auto id = ParseUsbId(value);
     if (!id) scan.error = option + " takes 1 to 4 hexadecimal digits, not " + value;
@@ -62,7 +71,7 @@ bool TakeValue(const std::string& option, Args args, std::size_t& i, const Optio
 
 bool Takes(const std::string& a, const OptionSpec& spec) {
   return (a == "--slot" && TakesSlot(spec.operands)) || (a == "--skin-dir" && spec.skinDir) ||
-         ((a == "--vid" || a == "--pid") && spec.ids);
+         ((a == "--vid" || a == "--pid") && spec.ids) || (a == "--wait" && spec.wait);
 }
 
 Scan ScanArgs(std::string_view command, Args args, const OptionSpec& spec) {

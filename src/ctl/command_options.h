@@ -35,6 +35,7 @@ struct OptionSpec {
   bool noPointer = false;  // --no-pointer
   bool skinDir = false;    // --skin-dir DIR
   bool ids = false;        // --vid XXXX, --pid XXXX
+  bool wait = false;       // --wait SECONDS
 };
 
 struct CommandOptions {
@@ -47,6 +48,7 @@ struct CommandOptions {
   std::optional<std::filesystem::path> skinDir;
   std::optional<std::uint16_t> vid;
   std::optional<std::uint16_t> pid;
+  std::optional<int> waitSeconds;  // 0..3600
 };
 
 // The options, or the exit status when the command ends here: after printing a usage error

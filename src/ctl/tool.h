@@ -102,6 +102,7 @@ int RunPlan(const Context& context, Args args);      // device_commands.cpp
 int RunApply(const Context& context, Args args);     // device_commands.cpp
 int RunList(const Context& context, Args args);      // receiver_commands.cpp
 int RunWatch(const Context& context, Args args);     // receiver_commands.cpp
+int RunStatus(const Context& context, Args args);    // receiver_commands.cpp
 int RunUdevRule(const Context& context, Args args);  // udev_command.cpp
 int RunPointer(const Context& context, Args args);   // pointer_command.cpp
 int RunSkin(const Context& context, Args args);      // skin_command.cpp
@@ -120,6 +121,7 @@ inline constexpr Command kCommands[] = {
     {"apply", "make a profile active and write it to the mouse", RunApply},
     {"list", "list the receiver's HID interfaces", RunList},
     {"watch", "print the mouse's reports as they arrive", RunWatch},
+    {"status", "show the receiver, the profiles it holds and the battery level", RunStatus},
     {"udev-rule", "print the udev rule that gives the user the receiver", RunUdevRule},
     {"pointer", "show the desktop's pointer settings", RunPointer},
     {"follow", "switch following the game on or off, or show what it sees", RunFollow},

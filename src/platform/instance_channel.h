@@ -21,6 +21,9 @@ inline constexpr int kInstanceRequestFollow = 1141;
 inline constexpr int kFollowRequestOff = 0;
 inline constexpr int kFollowRequestOn = 1;
 inline constexpr int kFollowRequestStatus = 2;
+// A request of the command-line tool for the receiver's status (argument 0); the answer is
+// one line the tool formats.
+inline constexpr int kInstanceRequestStatus = 1143;
 
 // Both tags travel with every message; a message is acted on only when both match.
 struct InstanceTags {

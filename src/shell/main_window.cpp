@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/utf16.h"
+#include "device/receiver_status.h"
 #include "shell/button_menu.h"
 #include "skin/skin_message.h"
 
@@ -374,6 +375,9 @@ InstanceReply TForm1::HandleInstanceRequest(const InstanceMessage& request) {
   if (request.tags == kInstanceTags && appReady_) {
     if (request.number == kInstanceRequestApply) return HandleApplyRequest(request.argument);
     if (request.number == kInstanceRequestFollow) return HandleFollowRequest(request.argument);
+    if (request.number == kInstanceRequestStatus) {
+      return {.status = 0, .text = EncodeReceiverStatus(CurrentReceiverStatus())};
+    }
   }
   return {.status = 1, .text = "qv217r-config refused the request"};
 }
@@ -414,6 +418,14 @@ void TForm1::UpdateTrayHint() {
     hint += "\n" + LanguageTextWithNumber(language_, kTextBatteryLevel, battery->percent);
   }
   p_.tray.SetHint(hint);
+}
+
+ReceiverStatus TForm1::CurrentReceiverStatus() const {
+  return {.connected = link_->ReceiverReady(),
+          .firmware = FirmwareVersion(),
+          .activeProfile = settings_.activeProfile,
+          .heldSlot = link_->HeldSlot(),
+          .battery = link_->Battery()};
 }
 
 void TForm1::ShowBatteryLevel() {

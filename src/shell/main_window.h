@@ -12,6 +12,7 @@
 
 #include "base/settings.h"
 #include "device/device_link.h"
+#include "device/receiver_status.h"
 #include "device/resume_download.h"
 #include "pages/button_assignment.h"
 #include "pages/dispatcher.h"
@@ -199,6 +200,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   // The hint names the profile the mouse holds while following is on, and the battery level
   // while one is known.
   void UpdateTrayHint();
+  [[nodiscard]] ReceiverStatus CurrentReceiverStatus() const;
   // The tray menu's battery line: shown, disabled, while a level is known.
   void ShowBatteryLevel();
   [[nodiscard]] bool RunStartupCheck(const MainWindowOptions& options);

@@ -323,6 +323,32 @@ TEST_F(MainWindowTest, battery_thresholdComesFromTheSettingsAndSpeaksTheLanguage
   EXPECT_EQ(tray.hint, "Ostravel PERIDOX Mouse Wireless\nBatterie environ 40 %");
 }
 
+TEST_F(MainWindowTest, statusRequest_answersConnectionProfilesAndBattery) {
+  Start({"Hide"});
+  receiver->SendBattery(149);
+  Settle();
+  const InstanceReply reply =
+      instance.requestHandler({.number = kInstanceRequestStatus, .tags = kInstanceTags});
+  EXPECT_EQ(reply.status, 0);
+  EXPECT_EQ(DecodeReceiverStatus(reply.text),
+            (ReceiverStatus{.connected = true,
+                            .firmware = "1.05",
+                            .activeProfile = 0,
+                            .heldSlot = 0,
+                            .battery = BatteryReading{.percent = 60, .centiVolts = 371}}))
+      << reply.text;
+  receiver->Unplug();
+  Settle();
+  EXPECT_EQ(
+      DecodeReceiverStatus(
+          instance.requestHandler({.number = kInstanceRequestStatus, .tags = kInstanceTags}).text),
+      (ReceiverStatus{.connected = false,
+                      .firmware = std::nullopt,
+                      .activeProfile = 0,
+                      .heldSlot = std::nullopt,
+                      .battery = std::nullopt}));
+}
+
 TEST_F(MainWindowTest, reopen_discardsEditsThatWereNotApplied) {
   Start();
   ASSERT_TRUE(window.visible);

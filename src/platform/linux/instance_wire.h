@@ -22,7 +22,8 @@ inline constexpr std::size_t kMaxReplyText = 1000;
 
 // Whether a message of this number carries an argument and wants an answer.
 [[nodiscard]] constexpr bool IsRequest(int number) {
-  return number == kInstanceRequestApply || number == kInstanceRequestFollow;
+  return number == kInstanceRequestApply || number == kInstanceRequestFollow ||
+         number == kInstanceRequestStatus;
 }
 
 [[nodiscard]] std::array<std::uint8_t, kMessageSize> EncodeMessage(int number, InstanceTags tags);
