@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/device_link.h"
@@ -150,9 +153,12 @@ TEST_F(ReceiverE2e, watch_follows_the_mouse_reports_across_an_unplug) {
   ASSERT_TRUE(watch->WaitForErr("listening to")) << watch->Err();
   ASSERT_EQ(bench_.Send("dpi 0 3"), "ok");
   ASSERT_EQ(bench_.Send("battery 0 200"), "ok");
+  ASSERT_EQ(bench_.Send("battery 0 250"), "ok");
   ASSERT_EQ(bench_.Send("restore 0"), "ok");
   ASSERT_TRUE(watch->WaitForOut("restore trigger")) << watch->Out();
-  EXPECT_EQ(watch->Out(), "dpi level 3\nbattery 200\nrestore trigger\n");
+  EXPECT_EQ(watch->Out(),
+            "dpi level 3\nbattery 200 (about 80 %, 3.96 V)\n"
+            "battery 250 (outside the valid range: no level)\nrestore trigger\n");
 
   ASSERT_EQ(bench_.Send("unplug 0"), "ok");
   ASSERT_TRUE(watch->WaitForErr("receiver unplugged")) << watch->Err();
@@ -180,4 +186,27 @@ TEST_F(ReceiverE2e, list_shows_each_interface_with_its_firmware_version) {
 }
 
 }  // namespace
+// Alone, status opens the receiver and prints its first battery reading. The mouse reports
+// every 100 ms here, so the reading comes whenever the tool has taken the node.
+TEST_F(ReceiverE2e, status_alone_reads_the_receiver_and_its_battery) {
+  ASSERT_NO_FATAL_FAILURE(StartReceiver({"--receivers", "1", "--version", "1A03"}));
+  auto status = bench_.StartCtl({"status", "--json", "--wait", "20"}, "status");
+  ASSERT_TRUE(status);
+  std::atomic<bool> done{false};
+  std::thread mouse([&] {
+    while (!done) {
+      (void)bench_.Send("battery 0 124");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const bool printed = status->WaitForOut("}");
+  done = true;
+  mouse.join();
+  ASSERT_TRUE(printed) << status->Err();
+  EXPECT_EQ(status->Wait(std::chrono::seconds(5)), 0);
+  EXPECT_EQ(status->Out(),
+            "{\"connected\": true, \"firmware\": \"1A.03\", \"activeProfile\": 1, "
+            "\"heldProfile\": null, \"batteryPercent\": 50, \"batteryVolts\": 3.59}\n");
+}
+
 }  // namespace qv::e2e
