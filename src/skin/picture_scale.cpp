@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "skin/skin_image.h"
@@ -88,8 +89,12 @@ PictureChoice ChoosePicture(double screenScale, bool doubleExists) {
 }
 
 std::filesystem::path DoubleSizePath(const std::filesystem::path& path) {
+  // Joined as paths, never through narrow strings: on Windows those take the ANSI code page.
+  std::filesystem::path name = path.stem();
+  name += "@2x";
+  name += path.extension();
   std::filesystem::path doubled = path;
-  doubled.replace_filename(path.stem().string() + "@2x" + path.extension().string());
+  doubled.replace_filename(name);
   return doubled;
 }
 
@@ -139,8 +144,37 @@ Bitmap ResampleSmooth(const Bitmap& from, PixelSize size) {
   return to;
 }
 
-std::optional<ScaledPicture> LoadSkinImageAt(const std::filesystem::path& path,
-                                             double screenScale) {
+Bitmap ResampleNearest(const Bitmap& from, PixelSize size) {
+  if (from.Empty() || size.width <= 0 || size.height <= 0) return {};
+  Bitmap to = Bitmap::Unfilled(size.width, size.height);
+  for (int y = 0; y < size.height; ++y) {
+    const int sy =
+        std::min(from.Height() - 1, static_cast<int>((y + 0.5) * from.Height() / size.height));
+    const std::uint8_t* in = from.Row(sy);
+    std::uint8_t* out = to.Row(y);
+    for (int x = 0; x < size.width; ++x) {
+      const int sx =
+          std::min(from.Width() - 1, static_cast<int>((x + 0.5) * from.Width() / size.width));
+      std::copy_n(in + static_cast<std::size_t>(sx) * 3, 3, out + static_cast<std::size_t>(x) * 3);
+    }
+  }
+  return to;
+}
+
+PixelRect ScaledOut(const PixelRect& rect, double screenScale) {
+  if (screenScale == 1.0) return rect;
+  // Rectangles come from skin files: a huge one saturates instead of wrapping.
+  const auto fit = [](double v) {
+    return static_cast<int>(std::clamp(v, double{std::numeric_limits<int>::min()},
+                                       double{std::numeric_limits<int>::max()}));
+  };
+  const auto down = [&](int v) { return fit(std::floor(v * screenScale)); };
+  const auto up = [&](int v) { return fit(std::ceil(v * screenScale)); };
+  return {down(rect.left), down(rect.top), up(rect.right), up(rect.bottom)};
+}
+
+std::optional<ScaledPicture> LoadSkinImageAt(const std::filesystem::path& path, double screenScale,
+                                             Resampling resampling) {
   std::optional<Bitmap> picture;
   PixelSize description;
   if (ChoosePicture(screenScale, true).fileScale == 2) {
@@ -155,7 +189,8 @@ std::optional<ScaledPicture> LoadSkinImageAt(const std::filesystem::path& path,
   }
   const PixelSize screen = ScaledSize(description, screenScale);
   if (screen != PixelSize{picture->Width(), picture->Height()}) {
-    picture = ResampleSmooth(*picture, screen);
+    picture = resampling == Resampling::Smooth ? ResampleSmooth(*picture, screen)
+                                               : ResampleNearest(*picture, screen);
   }
   return ScaledPicture{.pixels = std::move(*picture), .scale = screenScale};
 }

@@ -31,6 +31,14 @@ struct PictureChoice {
 // whole footprint of each pixel when reducing, so thin lines neither vanish nor alias.
 [[nodiscard]] Bitmap ResampleSmooth(const Bitmap& from, PixelSize size);
 
+// Pixels taken, not blended: for pictures whose key colour must stay exact (slider thumbs).
+[[nodiscard]] Bitmap ResampleNearest(const Bitmap& from, PixelSize size);
+
+// The screen pixels that cover a rectangle of description coordinates.
+[[nodiscard]] PixelRect ScaledOut(const PixelRect& rect, double screenScale);
+
+enum class Resampling { Smooth, Nearest };
+
 // A picture in screen pixels and how many of them make one description pixel.
 struct ScaledPicture {
   Bitmap pixels;
@@ -40,8 +48,9 @@ struct ScaledPicture {
 // The picture at `path` for a screen scale, as ChoosePicture picks it and resampled to the
 // screen's pixels where needed. An @2x file that does not read, or whose size is not even,
 // does not count. None where LoadSkinImage finds none.
-[[nodiscard]] std::optional<ScaledPicture> LoadSkinImageAt(const std::filesystem::path& path,
-                                                           double screenScale);
+[[nodiscard]] std::optional<ScaledPicture> LoadSkinImageAt(
+    const std::filesystem::path& path, double screenScale,
+    Resampling resampling = Resampling::Smooth);
 
 // The window shape of the mask at `path` in screen pixels for the same scale, from the file
 // that the pictures of that scale come from, so the cut edge is as fine as they are. Pixels
