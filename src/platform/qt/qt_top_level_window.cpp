@@ -49,7 +49,10 @@ class QtImageView::Surface final : public QWidget {
   void SetPicture(const PictureView& picture) {
     image_ =
         QImage(picture.bits, picture.width, picture.height, picture.stride, QImage::Format_BGR888);
-    resize(picture.width, picture.height);
+    // Qt then lays the picture out in the widget's coordinates and, where the screen's ratio is
+    // the picture's, copies its pixels one to one.
+    image_.setDevicePixelRatio(picture.scale);
+    resize(image_.deviceIndependentSize().toSize());
     update();
   }
 
@@ -63,8 +66,11 @@ class QtImageView::Surface final : public QWidget {
     // starts transparent there, and the compositor shows what is behind.
     const QVariant shape = window()->property(kAlphaShape);
     if (shape.isValid()) painter.setClipRegion(shape.value<QRegion>().translated(-pos()));
-    const QRect area = event->rect() & image_.rect();
-    painter.drawImage(area.topLeft(), image_, area);
+    const QRect area = event->rect() & QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize());
+    const qreal ratio = image_.devicePixelRatio();
+    const QRectF pixels(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                        area.height() * ratio);
+    painter.drawImage(QRectF(area), image_, pixels);
   }
   void mousePressEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Down, event); }
   void mouseMoveEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Move, event); }
@@ -223,6 +229,10 @@ void QtTopLevelWindow::SetShape(const WindowRegion* region) {
   for (QWidget* child : widget_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     child->update();
   }
+}
+
+double QtTopLevelWindow::Scale() const {
+  return widget_->devicePixelRatioF();
 }
 
 bool QtTopLevelWindow::IsForeground() const {
