@@ -33,10 +33,13 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// A window shape: the union of its rectangles, inside a bounding rectangle.
+// A window shape: the union of its rectangles, inside a bounding rectangle. Rectangles are in
+// screen pixels at `scale` of them to one window coordinate, so an edge can be finer than the
+// coordinates.
 struct WindowRegion {
   std::vector<PixelRect> rects;
   PixelRect bounds;
+  double scale = 1.0;
   friend bool operator==(const WindowRegion&, const WindowRegion&) = default;
 };
 

@@ -210,8 +210,11 @@ std::optional<WindowRegion> MaskRegionAt(const std::filesystem::path& path, Colo
     description = {region->bounds.Width(), region->bounds.Height()};
   }
   const PixelSize screen = ScaledSize(description, screenScale);
-  if (screen == PixelSize{region->bounds.Width(), region->bounds.Height()}) return region;
-  return ResampleRegion(*region, screen);
+  if (screen != PixelSize{region->bounds.Width(), region->bounds.Height()}) {
+    region = ResampleRegion(*region, screen);
+  }
+  region->scale = screenScale;
+  return region;
 }
 
 }  // namespace qv

@@ -52,8 +52,8 @@ struct ScaledPicture {
     const std::filesystem::path& path, double screenScale,
     Resampling resampling = Resampling::Smooth);
 
-// The window shape of the mask at `path` in screen pixels for the same scale, from the file
-// that the pictures of that scale come from, so the cut edge is as fine as they are. Pixels
+// The window shape of the mask at `path` in screen pixels for the scale (its `scale`), from the
+// file that the pictures of that scale come from, so the cut edge is as fine as they are. Pixels
 // are taken, not blended, when the mask's scale is not the screen's.
 [[nodiscard]] std::optional<WindowRegion> MaskRegionAt(const std::filesystem::path& path,
                                                        Colour keyColour, double screenScale);

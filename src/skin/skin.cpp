@@ -420,9 +420,7 @@ void TSkin::PlaceSkinWindow(const SkinWindowPlacement& placement) {
     if (y < 0) y = 0;
     owner_.SetBounds({x, y, x + w, y + h});
   }
-  const auto region = platform_.shapeCache.empty()
-                          ? MaskRegion(maskPath_, placement.maskKey)
-                          : CachedMaskRegion(maskPath_, placement.maskKey, platform_.shapeCache);
+  const auto region = WindowShape(placement.maskKey);
   owner_.SetShape(region ? &*region : nullptr);
 }
 

@@ -221,6 +221,8 @@ class TSkin {
   [[nodiscard]] PixelRect DescriptionBounds() const;
   [[nodiscard]] PictureView ComposedView();
   [[nodiscard]] std::optional<Bitmap> LoadPictureForScale(const std::filesystem::path& path) const;
+  // The mask's shape at the composed picture's scale, so its edge is as fine as the picture.
+  [[nodiscard]] std::optional<WindowRegion> WindowShape(Colour maskKey) const;
 
   // Interaction.
   [[nodiscard]] bool HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "skin/picture_scale.h"
+#include "skin/shape_cache.h"
 #include "skin/skin.h"
 #include "skin/skin_image.h"
 
@@ -39,6 +40,13 @@ std::optional<Bitmap> TSkin::LoadPictureForScale(const std::filesystem::path& pa
   auto picture = LoadSkinImageAt(path, scale_);
   if (!picture) return std::nullopt;
   return std::move(picture->pixels);
+}
+
+std::optional<WindowRegion> TSkin::WindowShape(Colour maskKey) const {
+  // The cache holds shapes read at 1x; another scale's comes from its own mask each time.
+  if (scale_ != 1.0) return MaskRegionAt(maskPath_, maskKey, scale_);
+  if (platform_.shapeCache.empty()) return MaskRegion(maskPath_, maskKey);
+  return CachedMaskRegion(maskPath_, maskKey, platform_.shapeCache);
 }
 
 }  // namespace qv

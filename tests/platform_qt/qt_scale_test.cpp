@@ -84,6 +84,33 @@ TEST(QtScale, pictureOfTheScreensScale_showsOneToOneAtHalfItsSize) {
   }
 }
 
+// A corner cut on odd screen pixels: the window's coordinates cannot hold it, the alpha edge
+// can, so the composed edge is as fine as the picture.
+TEST(QtScale, alphaEdge_followsTheShapesOwnPixels) {
+  QtTopLevelWindow window(WindowEdges::Alpha);
+  window.SetBounds({.left = 0, .top = 0, .right = 10, .bottom = 10});
+  Picture picture(20, 20, 2.0);
+  picture.Fill(Pattern);
+  auto view = window.CreateImageView();
+  view->SetPicture(picture.View());
+  // The top-left 3x3 screen pixels cut away: one and a half window coordinates.
+  const WindowRegion cut{.rects = {{.left = 3, .top = 0, .right = 20, .bottom = 3},
+                                   {.left = 0, .top = 3, .right = 20, .bottom = 20}},
+                         .bounds = {.left = 0, .top = 0, .right = 20, .bottom = 20},
+                         .scale = 2.0};
+  window.SetShape(&cut);
+  window.Show();
+  // The X shape covers every coordinate a shown pixel touches.
+  EXPECT_TRUE(window.Widget()->mask().contains(QPoint(1, 1)));
+  EXPECT_FALSE(window.Widget()->mask().contains(QPoint(0, 0)));
+
+  const QImage shown = window.Widget()->grab().toImage();
+  EXPECT_EQ(qAlpha(shown.pixel(2, 2)), 0);
+  EXPECT_EQ(shown.pixel(3, 3), Pattern(3, 3) | 0xFF000000u);
+  EXPECT_EQ(shown.pixel(3, 0), Pattern(3, 0) | 0xFF000000u);
+  EXPECT_EQ(qAlpha(shown.pixel(0, 2)), 0);
+}
+
 TEST(QtScale, text_isDrawnAtThePicturesPixels) {
   QtTextRenderer text;
   const TextFont font{.name = "Arial", .sizePt = 10, .colour = 0xFFFFFF};

@@ -73,5 +73,30 @@ TEST(SkinScale, skinWithoutDoubles_atTwice_showsItsPicturesEnlarged) {
   EXPECT_EQ(h.Shown(59, 59), test::kOver);
 }
 
+// The window's shape comes from the @2x mask at 200 %: a diagonal in single screen pixels.
+TEST(SkinScale, windowShapeAtTwice_isTheDoubleMasksOwn) {
+  SkinHarness h({"A,10,10,20,20"}, test::kDefaultScreen + "Mask=mask.bmp\n", 2.0);
+  const auto corner = [](int w, int h) {
+    test::BmpImage mask = test::BmpImage::Filled(w, h, 0x000000);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w && x + y < h; ++x) mask.At(x, y) = 0xFFFFFF;
+    }
+    return mask;
+  };
+  h.folder.WriteBmp("mask.bmp", corner(test::kSkinWidth, test::kSkinHeight));
+  h.folder.WriteBmp("mask@2x.bmp", corner(2 * test::kSkinWidth, 2 * test::kSkinHeight),
+                    {.bitCount = 8});
+  h.Skin().PlaceSkinWindow({});
+  ASSERT_TRUE(h.window.shaped);
+  EXPECT_EQ(h.window.shape.scale, 2.0);
+  EXPECT_EQ(h.window.shape.bounds, (PixelRect{0, 0, 2 * test::kSkinWidth, 2 * test::kSkinHeight}));
+  // Row 1 of the @2x mask starts at x = 199: a 1x mask enlarged would start at 198 or 200.
+  bool rowOne = false;
+  for (const PixelRect& r : h.window.shape.rects) {
+    if (r.top == 1) rowOne = rowOne || r.left == 2 * test::kSkinHeight - 1;
+  }
+  EXPECT_TRUE(rowOne);
+}
+
 }  // namespace
 }  // namespace qv
