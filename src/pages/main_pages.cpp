@@ -97,10 +97,11 @@ void MainPages::ReadAhead(int deviceType) {
     const bool known = std::any_of(readAhead_.begin(), readAhead_.end(),
                                    [file](const auto& entry) { return entry.first == file; });
     if (file.empty() || known) continue;
-    readAhead_.emplace_back(std::string(file), DecodePool::Shared().Run([folder = skinFolder_,
-                                                                         name = std::string(file)] {
-      return ReadSkinDescription(folder, name, nullptr, StateReading::OnDemand);
-    }));
+    readAhead_.emplace_back(
+        std::string(file), DecodePool::Shared().Run([folder = skinFolder_, name = std::string(file),
+                                                     scale = owner_.Scale()] {
+          return ReadSkinDescription(folder, name, nullptr, StateReading::OnDemand, scale);
+        }));
   }
 }
 
@@ -112,8 +113,11 @@ std::unique_ptr<TSkin> MainPages::MakeSkin(std::string_view file, SkinClickHandl
   if (ahead != readAhead_.end()) {
     description = ahead->second.get();
     readAhead_.erase(ahead);
-  } else {
-    description = ReadSkinDescription(skinFolder_, file, nullptr, StateReading::OnDemand);
+  }
+  // Read ahead for another screen's scale: the pictures must be the window's.
+  if (!description || description->scale != owner_.Scale()) {
+    description =
+        ReadSkinDescription(skinFolder_, file, nullptr, StateReading::OnDemand, owner_.Scale());
   }
   if (description && !placeholder.empty()) (void)MarkPlaceholder(*description, placeholder);
   return TSkin::CreateSkin(platform_, std::move(description), owner_, std::move(handler), at.x,

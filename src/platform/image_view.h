@@ -14,11 +14,13 @@ class ImageView {
  public:
   virtual ~ImageView() = default;
 
-  // The view shows `picture` (it takes the picture's size) until it is given another one. The
-  // pixels stay owned by the caller, who keeps them alive and unchanged except between a change
-  // and the Changed() call that announces it.
+  // The view shows `picture` until it is given another one. It takes the picture's size divided
+  // by its scale, and shows the pixels one to one on a screen of that scale. The pixels stay
+  // owned by the caller, who keeps them alive and unchanged except between a change and the
+  // Changed() call that announces it.
   virtual void SetPicture(const PictureView& picture) = 0;
-  // Pixels inside `area` of the picture changed: show them.
+  // Pixels inside `area` of the picture changed: show them. Here and below in the picture's
+  // coordinates, its pixels divided by its scale.
   virtual void Changed(const PixelRect& area) = 0;
 
   // Top-left corner in the owner window's client area.

@@ -33,19 +33,25 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-// A window shape: the union of its rectangles, inside a bounding rectangle.
+// A window shape: the union of its rectangles, inside a bounding rectangle. Rectangles are in
+// screen pixels at `scale` of them to one window coordinate, so an edge can be finer than the
+// coordinates.
 struct WindowRegion {
   std::vector<PixelRect> rects;
   PixelRect bounds;
+  double scale = 1.0;
   friend bool operator==(const WindowRegion&, const WindowRegion&) = default;
 };
 
-// A picture owned by someone else, seen through its rows.
+// A picture owned by someone else, seen through its rows. Its pixels may be finer than the
+// coordinates that place things on it: `scale` screen pixels make one, so a platform shows it
+// one to one on a screen of that scale and draws on it in the same coordinates as at 1.
 struct PictureView {
   std::uint8_t* bits = nullptr;
-  int width = 0;
-  int height = 0;
+  int width = 0;   // pixels
+  int height = 0;  // pixels
   int stride = 0;  // bytes per row
+  double scale = 1.0;
 };
 
 }  // namespace qv

@@ -25,6 +25,10 @@ class TopLevelWindow {
 
   [[nodiscard]] virtual bool IsForeground() const = 0;
 
+  // Screen pixels per 96-DPI pixel on the screen the window is on: what its pictures are
+  // composed for.
+  [[nodiscard]] virtual double Scale() const { return 1.0; }
+
   // Hands a drag that the primary button has just started to the window manager, which moves
   // the window with its own snapping; compositors ignore a client's own moves. False when no
   // window manager takes it: the caller then moves the window itself.

@@ -250,8 +250,8 @@ void TForm1::SizeToSkin() {
   const TSkin* main = pages_.MainSkin();
   if (main == nullptr) return;
   const PixelRect b = p_.window.Bounds();
-  p_.window.SetBounds({b.left, b.top, b.left + main->ComposedImage().Width(),
-                       b.top + main->ComposedImage().Height()});
+  p_.window.SetBounds(
+      {b.left, b.top, b.left + main->PictureSize().width, b.top + main->PictureSize().height});
 }
 
 void TForm1::SetUpFileDialogs() {

@@ -59,8 +59,9 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
                                          const std::filesystem::path& folder, std::string_view file,
                                          TopLevelWindow& owner, SkinClickHandler handler, int left,
                                          int top) {
-  return CreateSkin(platform, ReadSkinDescription(folder, file), owner, std::move(handler), left,
-                    top);
+  return CreateSkin(platform,
+                    ReadSkinDescription(folder, file, nullptr, StateReading::Whole, owner.Scale()),
+                    owner, std::move(handler), left, top);
 }
 
 std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
@@ -72,6 +73,7 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
   skin->images_ = std::move(description->images);
   skin->maskPath_ = std::move(description->maskPath);
   skin->buttons_ = std::move(description->controls);
+  skin->scale_ = description->scale;
   skin->handler_ = std::move(handler);
 
   TSkin* self = skin.get();
@@ -92,7 +94,7 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
   std::vector<PixelRect> keep;
   keep.reserve(skin->buttons_.size());
   for (const TSkinButton& c : skin->buttons_) {
-    if (!c.Placeholder) keep.push_back(StateReadArea(c));
+    if (!c.Placeholder) keep.push_back(skin->Pixels(StateReadArea(c)));
   }
   const auto cut = [&keep](
                        std::optional<Bitmap>& whole,
@@ -111,7 +113,7 @@ std::unique_ptr<TSkin> TSkin::CreateSkin(const SkinPlatform& platform,
   skin->composed_ = std::move(*images.normal);
   images.normal.reset();
   skin->font_.name = platform.fontName;
-  skin->view_->SetPicture(skin->composed_.View());
+  skin->view_->SetPicture(skin->ComposedView());
   skin->view_->Move({left, top});
   return skin;
 }
@@ -295,8 +297,10 @@ void TSkin::ApplySliderGeometry(TSkinButton& c, bool thumb, ThumbFacing facing) 
   const int variant = facing == ThumbFacing::DownOrRight ? 1 : 0;
   c.ThumbIndex = c.Vertical ? 2 + variant : variant;
   const auto& image = images_.thumbs[static_cast<std::size_t>(c.ThumbIndex) * 2];
-  const int w = image ? image->Width() : 0;
-  const int h = image ? image->Height() : 0;
+  // Its size in description coordinates: the picture is at the composed picture's scale.
+  const PixelRect size = image ? DescriptionRect(image->Width(), image->Height()) : PixelRect{};
+  const int w = size.right;
+  const int h = size.bottom;
   c.HasThumb = thumb && track.Width() >= w && track.Height() >= h;
   if (!c.HasThumb) {
     c.Thumb.rect = track;
@@ -360,7 +364,7 @@ void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path&
                              const ButtonImageFiles& files) {
   TSkinButton* c = FindButton(name);
   if (!c) return;
-  const PixelRect dest = c->MainPart.rect;
+  const PixelRect dest = Pixels(c->MainPart.rect);
   const PixelPoint origin = files.keepOffset ? PixelPoint{dest.left, dest.top} : PixelPoint{};
   // Callers often name one file for several states: each file is decoded once.
   // Shared: a state whose pieces are read later keeps the picture until then.
@@ -370,7 +374,7 @@ void TSkin::LoadButtonImages(std::string_view name, const std::filesystem::path&
     for (const auto& [seen, picture] : decoded) {
       if (seen == file) return picture;
     }
-    auto picture = LoadSkinImage(SkinFilePath(folder, file));
+    auto picture = LoadPictureForScale(SkinFilePath(folder, file));
     decoded.emplace_back(file,
                          picture ? std::make_shared<const Bitmap>(std::move(*picture)) : nullptr);
     return decoded.back().second;
@@ -401,8 +405,8 @@ void TSkin::LinkButton(std::string_view leader, std::string_view follower) {
 void TSkin::PlaceSkinWindow(const SkinWindowPlacement& placement) {
   const PixelRect& reference = placement.reference;
   if (reference.Width() > 0 && reference.Height() > 0) {
-    const int w = composed_.Width();
-    const int h = composed_.Height();
+    const int w = DescriptionBounds().Width();
+    const int h = DescriptionBounds().Height();
     int x = reference.left;
     int y = reference.top;
     if (placement.centre) {
@@ -416,9 +420,7 @@ void TSkin::PlaceSkinWindow(const SkinWindowPlacement& placement) {
     if (y < 0) y = 0;
     owner_.SetBounds({x, y, x + w, y + h});
   }
-  const auto region = platform_.shapeCache.empty()
-                          ? MaskRegion(maskPath_, placement.maskKey)
-                          : CachedMaskRegion(maskPath_, placement.maskKey, platform_.shapeCache);
+  const auto region = WindowShape(placement.maskKey);
   owner_.SetShape(region ? &*region : nullptr);
 }
 
@@ -466,7 +468,10 @@ std::optional<ControlPlacement> TSkin::PlaceControlOverAt(std::string_view name,
   const int x = c->MainPart.rect.left + dx;
   const int y = c->MainPart.rect.top + dy;
   // Outside the picture there is no pixel to take; the control's own colour stands in.
-  const Colour back = composed_.Contains(x, y) ? composed_.Pixel(x, y) : c->BackColor;
+  const PixelRect pixel = Pixels({x, y, x + 1, y + 1});
+  const Colour back = composed_.Contains(pixel.left, pixel.top)
+                          ? composed_.Pixel(pixel.left, pixel.top)
+                          : c->BackColor;
   return PlaceControlOver(name, -1, back);
 }
 

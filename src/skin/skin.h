@@ -171,8 +171,12 @@ class TSkin {
   [[nodiscard]] std::span<TSkinButton> Buttons() { return buttons_; }
   [[nodiscard]] const std::vector<TSkinButton>& Buttons() const { return buttons_; }
   [[nodiscard]] const SkinStates& States() const { return states_; }
-  // Also what the view shows: changes reach the screen when a flush announces them.
+  // Also what the view shows: changes reach the screen when a flush announces them. Its pixels
+  // are Scale() times the description's coordinates.
   [[nodiscard]] const Bitmap& ComposedImage() const { return composed_; }
+  [[nodiscard]] double Scale() const { return scale_; }
+  // The composed picture's size in description coordinates: what a window it fills measures.
+  [[nodiscard]] PixelSize PictureSize() const;
   [[nodiscard]] const std::filesystem::path& MaskPath() const { return maskPath_; }
   [[nodiscard]] TSkinButton* CapturedButton() const { return captured_; }
   [[nodiscard]] bool WindowDrag() const { return windowDrag_; }
@@ -209,6 +213,17 @@ class TSkin {
   void PaintLinked(const TSkinButton& c);
   void MarkDirty(const PixelRect& area);
 
+  // The composed picture's scale: it holds screen pixels, everything else is in description
+  // coordinates.
+  [[nodiscard]] PixelRect Pixels(const PixelRect& description) const;
+  // A picture of that many pixels at the composed scale, in description coordinates at 0, 0.
+  [[nodiscard]] PixelRect DescriptionRect(int width, int height) const;
+  [[nodiscard]] PixelRect DescriptionBounds() const;
+  [[nodiscard]] PictureView ComposedView();
+  [[nodiscard]] std::optional<Bitmap> LoadPictureForScale(const std::filesystem::path& path) const;
+  // The mask's shape at the composed picture's scale, so its edge is as fine as the picture.
+  [[nodiscard]] std::optional<WindowRegion> WindowShape(Colour maskKey) const;
+
   // Interaction.
   [[nodiscard]] bool HitTest(const TSkinButton& c, const PixelRect& r, int x, int y) const;
   bool DragThumb(TSkinButton& c, int x, int y);
@@ -244,6 +259,7 @@ class TSkin {
   SkinStates states_;
   std::filesystem::path maskPath_;
   Bitmap composed_;
+  double scale_ = 1.0;
   TextFont font_;
   std::unique_ptr<ImageView> view_;
   SkinClickHandler handler_;

@@ -11,6 +11,7 @@
 
 #include "base/ini_file.h"
 #include "skin/decode_pool.h"
+#include "skin/picture_scale.h"
 #include "skin/skin_image.h"
 
 namespace qv {
@@ -93,8 +94,28 @@ struct StateImages {
   std::array<std::shared_ptr<const PictureSource>, 4> sources;  // Normal's stays empty
 };
 
+// A picture of the skin for the scale; at 1 exactly as the file has it.
+std::optional<Bitmap> LoadForScale(const std::filesystem::path& path, double scale,
+                                   Resampling resampling = Resampling::Smooth) {
+  if (scale == 1.0) return LoadSkinImage(path);
+  auto picture = LoadSkinImageAt(path, scale, resampling);
+  if (!picture) return std::nullopt;
+  return std::move(picture->pixels);
+}
+
+// Pieces decoded on demand come straight from a file's pixels: only where a file is drawn for
+// the scale. Elsewhere none, and the picture is read whole and resampled.
+std::shared_ptr<const PictureSource> OpenSourceForScale(const std::filesystem::path& path,
+                                                        double scale) {
+  if (scale == 1.0) return OpenJpegSource(path);
+  const PictureChoice doubled = ChoosePicture(scale, true);
+  if (doubled.fileScale == 2 && !doubled.resample) return OpenJpegSource(DoubleSizePath(path));
+  return nullptr;
+}
+
 StateImages LoadStateImages(const std::filesystem::path& folder, const IniFile& ini,
-                            std::vector<SkinProblem>* problems, StateReading reading) {
+                            std::vector<SkinProblem>* problems, StateReading reading,
+                            double scale) {
   std::array<std::string, 4> names;
   for (std::size_t i = 0; i < names.size(); ++i) {
     names[i] = ini.GetString("SCREEN", kStateKeys[i], "");
@@ -102,12 +123,13 @@ StateImages LoadStateImages(const std::filesystem::path& folder, const IniFile& 
   StateImages states;
   if (reading == StateReading::OnDemand) {
     for (std::size_t i = 1; i < names.size(); ++i) {
-      if (!names[i].empty()) states.sources[i] = OpenJpegSource(SkinFilePath(folder, names[i]));
+      if (!names[i].empty())
+        states.sources[i] = OpenSourceForScale(SkinFilePath(folder, names[i]), scale);
     }
   }
-  const auto load = [&folder](const std::string& name) -> std::optional<Bitmap> {
+  const auto load = [&folder, scale](const std::string& name) -> std::optional<Bitmap> {
     if (name.empty()) return std::nullopt;
-    return LoadSkinImage(SkinFilePath(folder, name));
+    return LoadForScale(SkinFilePath(folder, name), scale);
   };
   std::array<std::future<std::optional<Bitmap>>, 3> others;
   for (std::size_t i = 0; i < others.size(); ++i) {
@@ -127,9 +149,11 @@ StateImages LoadStateImages(const std::filesystem::path& folder, const IniFile& 
 }
 
 void LoadThumbs(const std::filesystem::path& folder, SkinImages& images,
-                std::vector<SkinProblem>* problems) {
+                std::vector<SkinProblem>* problems, double scale) {
   for (int i = 0; i < kThumbImageCount; ++i) {
-    images.thumbs[i] = LoadSkinImage(SkinFilePath(folder, kThumbFiles[i]));
+    // The key colour must stay exact: blending would fringe the thumb with it.
+    images.thumbs[i] =
+        LoadForScale(SkinFilePath(folder, kThumbFiles[i]), scale, Resampling::Nearest);
     if (!images.thumbs[i]) {
       Report(problems, "thumb missing or undecodable: " + std::string(kThumbFiles[i]));
       continue;
@@ -177,12 +201,13 @@ ButtonPosEntry ParseButtonPos(std::string_view value) {
   return e;
 }
 
-TSkinButton ControlFromEntry(const ButtonPosEntry& e, const Bitmap& normal) {
+TSkinButton ControlFromEntry(const ButtonPosEntry& e, const Bitmap& normal, double scale) {
   TSkinButton c;
   c.Name = e.name;
   c.BaseRect = {e.x, e.y, e.x + e.w, e.y + e.h};
-  const int cx = e.x + e.w / 2;
-  const int cy = e.y + e.h / 2;
+  const PixelRect centre = ScaledOut({e.x + e.w / 2, e.y + e.h / 2, 0, 0}, scale);
+  const int cx = centre.left;
+  const int cy = centre.top;
   // A control outside the picture keeps the default colours.
   if (normal.Contains(cx, cy)) {
     c.BackColor = normal.Pixel(cx, cy);
@@ -236,7 +261,7 @@ bool SkinDescriptionPresent(const std::filesystem::path& folder, std::string_vie
 std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& folder,
                                                    std::string_view file,
                                                    std::vector<SkinProblem>* problems,
-                                                   StateReading reading) {
+                                                   StateReading reading, double scale) {
   const std::filesystem::path path = SkinFilePath(folder, file);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
@@ -251,7 +276,8 @@ std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& 
 
   SkinDescription skin;
   skin.maskPath = SkinFilePath(folder, ini->GetString("SCREEN", "Mask", ""));
-  auto states = LoadStateImages(folder, *ini, problems, reading);
+  skin.scale = scale;
+  auto states = LoadStateImages(folder, *ini, problems, reading, scale);
   skin.images.normal = std::move(states.images[0]);
   skin.images.over = std::move(states.images[1]);
   skin.images.down = std::move(states.images[2]);
@@ -267,7 +293,7 @@ std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& 
   CheckSize(skin.images.over, skin.images.overSource, normal, "Over", problems);
   CheckSize(skin.images.down, skin.images.downSource, normal, "Down", problems);
   CheckSize(skin.images.disable, skin.images.disableSource, normal, "Disable", problems);
-  LoadThumbs(folder, skin.images, problems);
+  LoadThumbs(folder, skin.images, problems, scale);
 
   for (const std::string& key : ini->Keys("BUTTONPOS")) {
     const std::string value = ini->GetString("BUTTONPOS", key, "");
@@ -280,7 +306,7 @@ std::optional<SkinDescription> ReadSkinDescription(const std::filesystem::path& 
       Report(problems, "control out of range: " + e.name);
       continue;
     }
-    skin.controls.push_back(ControlFromEntry(e, normal));
+    skin.controls.push_back(ControlFromEntry(e, normal, scale));
   }
   return skin;
 }

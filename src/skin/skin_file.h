@@ -31,8 +31,10 @@ inline constexpr std::size_t kMaxControlName = 259;
 
 [[nodiscard]] ButtonPosEntry ParseButtonPos(std::string_view value);
 
-// A control with the entry's rectangle and its derived properties; `normal` gives BackColor.
-[[nodiscard]] TSkinButton ControlFromEntry(const ButtonPosEntry& entry, const Bitmap& normal);
+// A control with the entry's rectangle and its derived properties; `normal`, with `scale` of its
+// pixels to one description pixel, gives BackColor.
+[[nodiscard]] TSkinButton ControlFromEntry(const ButtonPosEntry& entry, const Bitmap& normal,
+                                           double scale = 1.0);
 
 struct SkinImages {
   std::optional<Bitmap> normal, over, down, disable;
@@ -44,6 +46,9 @@ struct SkinImages {
 
 struct SkinDescription {
   std::filesystem::path maskPath;
+  // Screen pixels per description pixel in every picture of `images`; controls stay in
+  // description coordinates.
+  double scale = 1.0;
   SkinImages images;
   std::vector<TSkinButton> controls;  // "BUTTONPOS" order
 };
@@ -59,10 +64,12 @@ struct SkinProblem {
 enum class StateReading { Whole, OnDemand };
 
 // None when the description file or its Normal image is missing. `problems` (optional)
-// collects what was missing or odd on the way.
+// collects what was missing or odd on the way. At a scale other than 1 the pictures are read
+// for it (picture_scale.h), each whole.
 [[nodiscard]] std::optional<SkinDescription> ReadSkinDescription(
     const std::filesystem::path& folder, std::string_view file,
-    std::vector<SkinProblem>* problems = nullptr, StateReading reading = StateReading::Whole);
+    std::vector<SkinProblem>* problems = nullptr, StateReading reading = StateReading::Whole,
+    double scale = 1.0);
 
 // Makes the first control of that name a hidden placeholder (TSkinButton::Placeholder); false
 // when there is none.

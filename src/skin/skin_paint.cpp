@@ -57,14 +57,14 @@ const TSkinFontSpec& TSkin::StateFont(const TSkinButton& c) const {
 }
 
 void TSkin::MarkDirty(const PixelRect& area) {
-  dirtyArea_ = Unite(dirtyArea_, Intersect(area, composed_.Bounds()));
+  dirtyArea_ = Unite(dirtyArea_, Intersect(area, DescriptionBounds()));
   dirty_ = true;
 }
 
 void TSkin::CopyFromState(const CutPicture* image, const TSkinButton& c, const PixelRect& rect) {
   if (!image) return;
   if (c.SlantX == 0 && c.SlantY == 0) {
-    image->CopyTo(composed_, rect);
+    image->CopyTo(composed_, Pixels(rect));
     MarkDirty(rect);
     return;
   }
@@ -76,13 +76,14 @@ void TSkin::CopyFromState(const CutPicture* image, const TSkinButton& c, const P
   const I t = I{c.BaseRect.top} + c.SlantY;
   const I b = I{c.BaseRect.bottom} + c.SlantY;
   const float ratio = static_cast<float>(c.SlantX) / static_cast<float>(b - t);
-  const I width = composed_.Width();
-  for (I y = std::max<I>(t, 0); y < std::min<I>(b, composed_.Height()); ++y) {
+  const PixelRect bounds = DescriptionBounds();
+  const I width = bounds.right;
+  for (I y = std::max<I>(t, 0); y < std::min<I>(b, I{bounds.bottom}); ++y) {
     const I x0 = c.SlantX == 0 ? l : ScaledTrunc(b - y, ratio, l);
     const I x1 = std::clamp<I>(x0 + w, 0, width);
     const PixelRect row{static_cast<int>(std::clamp<I>(x0, 0, width)), static_cast<int>(y),
                         static_cast<int>(x1), static_cast<int>(y + 1)};
-    image->CopyTo(composed_, row);
+    image->CopyTo(composed_, Pixels(row));
     MarkDirty(row);
   }
 }
@@ -116,7 +117,7 @@ void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
   if (c.Text.empty() || !platform_.text) return;
   if (c.Kind == bkSpin) {
     const unsigned format = kTextAlignCenter | kTextVCenter | kTextSingleLine | kTextEndEllipsis;
-    platform_.text->Draw(composed_.View(), c.ValueBox.rect, c.Text, RenderFont(spec), format);
+    platform_.text->Draw(ComposedView(), c.ValueBox.rect, c.Text, RenderFont(spec), format);
     MarkDirty(c.ValueBox.rect);
     return;
   }
@@ -129,7 +130,7 @@ void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
   }
   r = Intersect(r, c.TextRect);
   if (r.Empty()) return;
-  platform_.text->Draw(composed_.View(), r, c.Text, font, format);
+  platform_.text->Draw(ComposedView(), r, c.Text, font, format);
   MarkDirty(r);
 }
 
@@ -140,7 +141,7 @@ void TSkin::DrawThumb(const TSkinButton& c) {
   const Colour key = images_.thumbKeys[index].value_or(0);
   const std::uint8_t k[3] = {static_cast<std::uint8_t>(key >> 16),
                              static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
-  const PixelRect r = c.Thumb.rect;
+  const PixelRect r = Pixels(c.Thumb.rect);
   const PixelRect area = Intersect(Intersect(r, composed_.Bounds()),
                                    {r.left, r.top, r.left + thumb.Width(), r.top + thumb.Height()});
   for (int y = area.top; y < area.bottom; ++y) {
@@ -151,7 +152,7 @@ void TSkin::DrawThumb(const TSkinButton& c) {
       std::memcpy(dst, src, 3);
     }
   }
-  MarkDirty(area);
+  MarkDirty(c.Thumb.rect);
 }
 
 void TSkin::PaintSlider(const TSkinButton& c) {
@@ -183,7 +184,7 @@ void TSkin::PaintLinked(const TSkinButton& c) {
     image = StatePicture(states_.over);
   }
   if (image) {
-    image->CopyTo(composed_, c.LinkedRect);
+    image->CopyTo(composed_, Pixels(c.LinkedRect));
     MarkDirty(c.LinkedRect);
   }
   DrawControlText(*f, FontFor(*f, c));
@@ -212,7 +213,7 @@ void TSkin::RepaintButton(TSkinButton& c) {
 
 void TSkin::FlushSkin(bool force) {
   if (!force && !dirty_) return;
-  const PixelRect area = force ? composed_.Bounds() : dirtyArea_;
+  const PixelRect area = force ? DescriptionBounds() : dirtyArea_;
   dirty_ = false;
   dirtyArea_ = {};
   if (!area.Empty() && view_) view_->Changed(area);

@@ -29,7 +29,9 @@ void SkinFolder::WriteThumbs(int w, int h, std::uint32_t colour, std::uint32_t k
 
 namespace qv::test {
 
-SkinHarness::SkinHarness(const std::vector<std::string>& buttonPos, const std::string& screen) {
+SkinHarness::SkinHarness(const std::vector<std::string>& buttonPos, const std::string& screen,
+                         double scale) {
+  window.scale = scale;
   folder.WriteBmp("normal.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kNormal));
   folder.WriteBmp("over.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kOver));
   folder.WriteBmp("down.bmp", BmpImage::Filled(kSkinWidth, kSkinHeight, kDown));
@@ -40,6 +42,29 @@ SkinHarness::SkinHarness(const std::vector<std::string>& buttonPos, const std::s
     ini += std::to_string(i + 1) + "=" + buttonPos[i] + "\n";
   }
   folder.Write("skin.ini", ini);
+  Create();
+}
+
+SkinHarness::SkinHarness(const std::vector<std::string>& buttonPos, WithDoubles doubles)
+    : SkinHarness(buttonPos) {
+  // Made again below on the scaled window, from the folder with its @2x pictures.
+  skin_.reset();
+  window.views.clear();
+  for (int i = 0; i < kThumbImageCount; ++i) {
+    BmpImage img = BmpImage::Filled(2 * kThumbW, 2 * kThumbH, kThumb);
+    for (int x = 0; x < 2 * kThumbW; ++x) img.At(x, 0) = img.At(x, 2 * kThumbH - 1) = kThumbKey;
+    for (int y = 0; y < 2 * kThumbH; ++y) img.At(0, y) = img.At(2 * kThumbW - 1, y) = kThumbKey;
+    const std::string name(ThumbFileName(i));
+    folder.WriteBmp(name.substr(0, name.size() - 4) + "@2x.bmp", img);
+  }
+  folder.WriteBmp("normal@2x.bmp", BmpImage::Filled(2 * kSkinWidth, 2 * kSkinHeight, kNormal2x));
+  folder.WriteBmp("over@2x.bmp", BmpImage::Filled(2 * kSkinWidth, 2 * kSkinHeight, kOver2x));
+  folder.WriteBmp("down@2x.bmp", BmpImage::Filled(2 * kSkinWidth, 2 * kSkinHeight, kDown2x));
+  window.scale = doubles.scale;
+  Create();
+}
+
+void SkinHarness::Create() {
   SkinPlatform platform;
   platform.cursor = &cursor;
   platform.text = &text;

@@ -22,14 +22,25 @@ inline constexpr int kSkinWidth = 200;
 inline constexpr int kSkinHeight = 100;
 inline constexpr int kThumbW = 10;
 inline constexpr int kThumbH = 6;
+// The @2x state pictures' colours, so a test sees which file a scale took.
+inline constexpr Colour kNormal2x = 0x0000C0;
+inline constexpr Colour kOver2x = 0x00C000;
+inline constexpr Colour kDown2x = 0xC00000;
+
+inline const std::string kDefaultScreen =
+    "Normal=normal.bmp\nOver=over.bmp\nDown=down.bmp\nDisable=disable.bmp\n";
 
 class SkinHarness {
  public:
   // `screen` holds the "SCREEN" section's lines; the default names all four state images.
   explicit SkinHarness(const std::vector<std::string>& buttonPos,
-                       const std::string& screen =
-                           "Normal=normal.bmp\nOver=over.bmp\n"
-                           "Down=down.bmp\nDisable=disable.bmp\n");
+                       const std::string& screen = kDefaultScreen, double scale = 1.0);
+  // The same skin with @2x pictures beside the 1x ones (state pictures in their @2x colours,
+  // thumbs at twice the size), on a window of `scale`.
+  struct WithDoubles {
+    double scale = 1.0;
+  };
+  SkinHarness(const std::vector<std::string>& buttonPos, WithDoubles doubles);
 
   TSkin& Skin() { return *skin_; }
   [[nodiscard]] bool Created() const { return skin_ != nullptr; }
@@ -54,7 +65,7 @@ class SkinHarness {
   }
   void Event(ImageMouseEvent e, int x, int y) { View().mouse(e, x, y, cursor.down); }
 
-  // Read through the view, as the screen reads it.
+  // Read through the view, as the screen reads it: pixels of the composed picture.
   [[nodiscard]] Colour Shown(int x, int y) {
     const PictureView& p = View().picture_;
     const std::uint8_t* px = p.bits + static_cast<std::ptrdiff_t>(y) * p.stride + x * 3;
@@ -71,6 +82,7 @@ class SkinHarness {
   std::function<void(TSkin&, TSkinButton&)> onClick;
 
  private:
+  void Create();
   std::unique_ptr<TSkin> skin_;
 };
 

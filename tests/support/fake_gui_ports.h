@@ -53,6 +53,7 @@ class FakeWindow final : public TopLevelWindow {
     if (region) shape = *region;
   }
   bool IsForeground() const override { return foreground; }
+  double Scale() const override { return scale; }
   bool StartSystemMove() override {
     ++systemMoves;
     return windowManager;
@@ -68,6 +69,7 @@ class FakeWindow final : public TopLevelWindow {
   bool shaped = false;
   WindowRegion shape;
   bool foreground = true;
+  double scale = 1.0;
   bool windowManager = false;  // whether a window manager takes system moves
   int systemMoves = 0;
   std::vector<FakeImageView*> views;

@@ -22,7 +22,8 @@ void PutU32(std::string& out, std::uint32_t v) {
 }
 
 // BITMAPINFOHEADER: 40 bytes, no compression.
-void PutInfoHeader(std::string& out, int width, int height, int bits, std::uint32_t imageSize) {
+void PutInfoHeader(std::string& out, int width, int height, int bits, std::uint32_t imageSize,
+                   std::uint32_t coloursUsed = 0) {
   PutU32(out, 40);
   PutU32(out, static_cast<std::uint32_t>(width));
   PutU32(out, static_cast<std::uint32_t>(height));
@@ -32,7 +33,7 @@ void PutInfoHeader(std::string& out, int width, int height, int bits, std::uint3
   PutU32(out, imageSize);
   PutU32(out, 2835);  // 72 dpi, as Windows writes it
   PutU32(out, 2835);
-  PutU32(out, 0);
+  PutU32(out, coloursUsed);
   PutU32(out, 0);
 }
 
@@ -63,6 +64,36 @@ bool WriteBmp24(const QImage& image, const QString& path) {
       out.push_back(static_cast<char>(row[x * 3]));
     }
     out.append(static_cast<std::size_t>(stride - rgb.width() * 3), '\0');
+  }
+  return WriteFile(path, out);
+}
+
+bool WriteBmp8TwoColour(const QImage& image, QColor ink, QColor paper, const QString& path) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  const int stride = (rgb.width() + 3) & ~3;
+  const auto imageSize = static_cast<std::uint32_t>(stride * rgb.height());
+  constexpr std::uint32_t kPaletteSize = 2 * 4;
+  std::string out;
+  out += "BM";
+  PutU32(out, 14 + 40 + kPaletteSize + imageSize);
+  PutU32(out, 0);
+  PutU32(out, 14 + 40 + kPaletteSize);
+  // Two colours used: the palette holds only the paper (0) and the ink (1).
+  PutInfoHeader(out, rgb.width(), rgb.height(), 8, imageSize, 2);
+  for (const QColor& c : {paper, ink}) {
+    out.push_back(static_cast<char>(c.blue()));
+    out.push_back(static_cast<char>(c.green()));
+    out.push_back(static_cast<char>(c.red()));
+    out.push_back('\0');
+  }
+  const QRgb inkRgb = ink.rgb() & 0xFFFFFFu;
+  for (int y = rgb.height() - 1; y >= 0; --y) {
+    const uchar* row = rgb.constScanLine(y);
+    for (int x = 0; x < rgb.width(); ++x) {
+      const QRgb pixel = qRgb(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]) & 0xFFFFFFu;
+      out.push_back(pixel == inkRgb ? '\1' : '\0');
+    }
+    out.append(static_cast<std::size_t>(stride - rgb.width()), '\0');
   }
   return WriteFile(path, out);
 }

@@ -16,13 +16,14 @@ const MouseShape& MouseOf(int variant) {
   return variant == 1 ? SecondVariantMouse() : FirstVariantMouse();
 }
 
-QImage Canvas(QSize size) {
-  QImage image(size, QImage::Format_RGB32);
+QImage Canvas(QSize size, int scale) {
+  QImage image(size * scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
   QPainter p(&image);
   QLinearGradient back(0, 0, 0, size.height());
   back.setColorAt(0, palette::kPanel.lighter(115));
   back.setColorAt(1, palette::kPanel.darker(130));
-  p.fillRect(image.rect(), back);
+  p.fillRect(QRect(QPoint(0, 0), size), back);
   return image;
 }
 
@@ -35,8 +36,8 @@ void DrawFrame(QPainter& p, QSize size) {
 
 }  // namespace
 
-QImage MousePicture(int variant) {
-  QImage image = Canvas(kMousePicture);
+QImage MousePicture(int variant, int scale) {
+  QImage image = Canvas(kMousePicture, scale);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, true);
   QRadialGradient floor(QPointF(110, 112), 95);
@@ -73,8 +74,8 @@ QImage MousePicture(int variant) {
   return image;
 }
 
-QImage WebPicture(int variant) {
-  QImage image = Canvas(kBannerPicture);
+QImage WebPicture(int variant, int scale) {
+  QImage image = Canvas(kBannerPicture, scale);
   QPainter p(&image);
   DrawGlyph(p, Glyph::Globe, QRectF(10, 8, 28, 28), palette::kHighlight, 1.6);
   DrawLogo(p, QPointF(50, 14), 16);
@@ -88,8 +89,8 @@ QImage WebPicture(int variant) {
   return image;
 }
 
-QImage HintPicture(int variant) {
-  QImage image = Canvas(kBannerPicture);
+QImage HintPicture(int variant, int scale) {
+  QImage image = Canvas(kBannerPicture, scale);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, true);
   // The receiver, its signal, and the mouse it talks to.
@@ -117,9 +118,10 @@ QImage HintPicture(int variant) {
 }
 
 void DrawPicture(QPainter& p, const std::string& control, const QRect& rect, int variant) {
-  if (control == "MouseImage") p.drawImage(rect.topLeft(), MousePicture(variant));
-  if (control == "WebImage") p.drawImage(rect.topLeft(), WebPicture(variant));
-  if (control == "HintImage") p.drawImage(rect.topLeft(), HintPicture(variant));
+  const int scale = qRound(p.device()->devicePixelRatioF());
+  if (control == "MouseImage") p.drawImage(rect.topLeft(), MousePicture(variant, scale));
+  if (control == "WebImage") p.drawImage(rect.topLeft(), WebPicture(variant, scale));
+  if (control == "HintImage") p.drawImage(rect.topLeft(), HintPicture(variant, scale));
 }
 
 namespace {
@@ -135,10 +137,12 @@ QPainterPath UpThumbShape() {
 }
 
 // The thumb drawn over a dark groove, then every pixel less than half covered becomes key.
-QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled) {
-  QImage cover(size, QImage::Format_ARGB32_Premultiplied);
+QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled, int scale) {
+  QImage cover(size * scale, QImage::Format_ARGB32_Premultiplied);
+  cover.setDevicePixelRatio(scale);
   cover.fill(Qt::transparent);
-  QImage art(size, QImage::Format_RGB32);
+  QImage art(size * scale, QImage::Format_RGB32);
+  art.setDevicePixelRatio(scale);
   art.fill(palette::kField);
   {
     QPainter p(&art);
@@ -164,9 +168,9 @@ QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.fillPath(shape, Qt::black);
   }
-  QImage out(size, QImage::Format_RGB888);
-  for (int y = 0; y < size.height(); ++y) {
-    for (int x = 0; x < size.width(); ++x) {
+  QImage out(size * scale, QImage::Format_RGB888);
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) {
       const bool inside = qAlpha(cover.pixel(x, y)) >= 128;
       out.setPixelColor(x, y, inside ? art.pixelColor(x, y) : palette::kThumbKey);
     }
@@ -176,19 +180,19 @@ QImage KeyedThumb(const QPainterPath& shape, QSize size, bool enabled) {
 
 }  // namespace
 
-QImage Thumb(int direction, bool enabled) {
+QImage Thumb(int direction, bool enabled, int scale) {
   const QPainterPath up = UpThumbShape();
   const QSize upright(kThumbShort, kThumbLong);
   switch (direction) {
     case 1:  // down: mirrored top to bottom
-      return KeyedThumb(QTransform(1, 0, 0, -1, 0, kThumbLong).map(up), upright, enabled);
+      return KeyedThumb(QTransform(1, 0, 0, -1, 0, kThumbLong).map(up), upright, enabled, scale);
     case 2:  // left: mirrored along the diagonal
-      return KeyedThumb(QTransform(0, 1, 1, 0, 0, 0).map(up), upright.transposed(), enabled);
+      return KeyedThumb(QTransform(0, 1, 1, 0, 0, 0).map(up), upright.transposed(), enabled, scale);
     case 3:  // right: turned a quarter clockwise
       return KeyedThumb(QTransform(0, 1, -1, 0, kThumbLong, 0).map(up), upright.transposed(),
-                        enabled);
+                        enabled, scale);
     default:
-      return KeyedThumb(up, upright, enabled);
+      return KeyedThumb(up, upright, enabled, scale);
   }
 }
 

@@ -16,6 +16,20 @@ namespace skingen {
 namespace {
 
 constexpr int kJpegQuality = 95;
+// At twice the resolution a JPEG's block noise is half as large on the screen: a lower quality
+// looks the same and keeps the larger pictures small.
+constexpr int kJpegQualityAt2x = 90;
+
+int JpegQuality(int scale) {
+  return scale == 1 ? kJpegQuality : kJpegQualityAt2x;
+}
+
+// The 1x masks stay as they always were; the larger ones are two-colour 8-bit bitmaps, a third
+// of the size, which every mask reader takes as well.
+bool WriteMask(const QImage& mask, int scale, const QString& path) {
+  if (scale == 1) return WriteBmp24(mask, path);
+  return WriteBmp8TwoColour(mask, palette::kMaskInside, palette::kMaskOutside, path);
+}
 
 struct StateFile {
   State state;
@@ -55,10 +69,25 @@ bool WriteText(const QString& path, const std::string& text) {
   return file.write(text.data(), size) == size;
 }
 
+// A picture of `size` description pixels at `scale`: a painter on it draws in description
+// coordinates, and Qt lays the shapes out on the finer grid.
+QImage ScaledCanvas(QSize size, int scale, QImage::Format format) {
+  QImage image(size * scale, format);
+  image.setDevicePixelRatio(scale);
+  return image;
+}
+
 }  // namespace
 
-QImage RenderState(const Window& window, State state) {
-  QImage image(window.size, QImage::Format_RGB32);
+QString ScaledName(const QString& name, int scale) {
+  if (scale == 1) return name;
+  const qsizetype dot = name.lastIndexOf('.');
+  const QString suffix = QString("@%1x").arg(scale);
+  return dot < 0 ? name + suffix : name.left(dot) + suffix + name.mid(dot);
+}
+
+QImage RenderState(const Window& window, State state, int scale) {
+  QImage image = ScaledCanvas(window.size, scale, QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
   window.decor(p, state, window);
@@ -66,8 +95,8 @@ QImage RenderState(const Window& window, State state) {
   return image;
 }
 
-QImage RenderMask(const Window& window) {
-  QImage mask(window.size, QImage::Format_RGB888);
+QImage RenderMask(const Window& window, int scale) {
+  QImage mask = ScaledCanvas(window.size, scale, QImage::Format_RGB888);
   mask.fill(palette::kMaskOutside);
   QPainter p(&mask);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -93,13 +122,15 @@ std::string DescriptionText(const Window& w) {
 }
 
 QString WriteWindow(const Window& window, const QString& skinDir) {
-  for (const StateFile& f : kStateFiles) {
-    const QString path = skinDir + "/" + ImageName(window, f.suffix);
-    if (!WriteJpeg(RenderState(window, f.state), path, kJpegQuality)) return path;
-  }
-  if (window.shaped) {
-    const QString path = skinDir + "/" + MaskName(window);
-    if (!WriteBmp24(RenderMask(window), path)) return path;
+  for (const int scale : kPictureScales) {
+    for (const StateFile& f : kStateFiles) {
+      const QString path = skinDir + "/" + ScaledName(ImageName(window, f.suffix), scale);
+      if (!WriteJpeg(RenderState(window, f.state, scale), path, JpegQuality(scale))) return path;
+    }
+    if (window.shaped) {
+      const QString path = skinDir + "/" + ScaledName(MaskName(window), scale);
+      if (!WriteMask(RenderMask(window, scale), scale, path)) return path;
+    }
   }
   const QString ini = skinDir + "/" + QString::fromStdString(window.ini);
   if (!WriteText(ini, DescriptionText(window))) return ini;
@@ -110,9 +141,12 @@ QString WriteThumbs(const QString& skinDir) {
   const std::array<const char*, 4> names = {"up", "down", "left", "right"};
   for (int direction = 0; direction < 4; ++direction) {
     for (const bool enabled : {true, false}) {
-      const QString path = skinDir + "/scroll_arrow_" + names[static_cast<std::size_t>(direction)] +
+      const QString name = QString("scroll_arrow_") + names[static_cast<std::size_t>(direction)] +
                            (enabled ? "" : "_dis") + ".bmp";
-      if (!WriteBmp24(Thumb(direction, enabled), path)) return path;
+      for (const int scale : kPictureScales) {
+        const QString path = skinDir + "/" + ScaledName(name, scale);
+        if (!WriteBmp24(Thumb(direction, enabled, scale), path)) return path;
+      }
     }
   }
   return {};
@@ -121,12 +155,14 @@ QString WriteThumbs(const QString& skinDir) {
 QString WriteProductPictures(const QString& skinDir) {
   for (const int variant : {0, 1}) {
     const QString prefix = skinDir + (variant == 1 ? "/J58_" : "/J52_");
-    const std::array<std::pair<QString, QImage>, 3> pictures = {
-        {{prefix + "Mouse.jpg", MousePicture(variant)},
-         {prefix + "Web.jpg", WebPicture(variant)},
-         {prefix + "Hint.jpg", HintPicture(variant)}}};
-    for (const auto& [path, image] : pictures) {
-      if (!WriteJpeg(image, path, kJpegQuality)) return path;
+    for (const int scale : kPictureScales) {
+      const std::array<std::pair<QString, QImage>, 3> pictures = {
+          {{ScaledName(prefix + "Mouse.jpg", scale), MousePicture(variant, scale)},
+           {ScaledName(prefix + "Web.jpg", scale), WebPicture(variant, scale)},
+           {ScaledName(prefix + "Hint.jpg", scale), HintPicture(variant, scale)}}};
+      for (const auto& [path, image] : pictures) {
+        if (!WriteJpeg(image, path, JpegQuality(scale))) return path;
+      }
     }
   }
   return {};

@@ -3,15 +3,23 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <vector>
 
 #include "layout.h"
 
 namespace skingen {
 
-[[nodiscard]] QImage RenderState(const Window& window, State state);
+// Every picture of the skin is written at these scales: 1 beside the description's own
+// coordinates, 2 for screens at 200 %, named NAME@2x.EXT.
+inline constexpr std::array<int, 2> kPictureScales = {1, 2};
+// NAME.EXT at scale 1, NAME@<scale>x.EXT otherwise.
+[[nodiscard]] QString ScaledName(const QString& name, int scale);
+
+// Drawn at `scale` times the description's size, from the same shapes: not enlarged.
+[[nodiscard]] QImage RenderState(const Window& window, State state, int scale = 1);
 // The window's shape: white outside, black inside.
-[[nodiscard]] QImage RenderMask(const Window& window);
+[[nodiscard]] QImage RenderMask(const Window& window, int scale = 1);
 
 // The description file's text.
 [[nodiscard]] std::string DescriptionText(const Window& window);

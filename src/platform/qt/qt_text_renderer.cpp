@@ -79,6 +79,8 @@ void QtTextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
                           std::u16string_view text, const TextFont& font, unsigned format) {
   if (picture.bits == nullptr || rect.Empty() || text.empty()) return;
   QImage image(picture.bits, picture.width, picture.height, picture.stride, QImage::Format_BGR888);
+  // Placed in the picture's coordinates, drawn at its pixels: sharp text on a finer picture.
+  image.setDevicePixelRatio(picture.scale);
   const QFont qfont = ToQFont(font);
   // The metrics that measure are the ones that draw: same font, same device.
   const QFontMetrics metrics(qfont, &image);
@@ -92,7 +94,7 @@ void QtTextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
     flags |= Qt::AlignTop;
   }
   QPainter painter(&image);
-  painter.setClipRect(box & image.rect());
+  painter.setClipRect(box & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
   painter.setFont(qfont);
   painter.setPen(ToQColor(font.colour));
   painter.drawText(box, flags, shaped);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cmath>
 #include <optional>
 
 namespace qv {
@@ -21,6 +22,32 @@ namespace {
 
 // The window's shape, in its client coordinates, while it has alpha edges and a shape.
 constexpr const char* kAlphaShape = "qvAlphaShape";
+
+// The alpha shape: a region in pixels at `scale` of them to one widget coordinate.
+struct FineShape {
+  QRegion pixels;
+  double scale = 1.0;
+};
+
+QRegion Pixels(const WindowRegion& region) {
+  QRegion pixels;
+  for (const PixelRect& r : region.rects) pixels += QRect(r.left, r.top, r.Width(), r.Height());
+  return pixels;
+}
+
+// Every window coordinate that any of the region's pixels touches.
+QRegion WindowCoordinates(const WindowRegion& region) {
+  if (region.scale == 1.0) return Pixels(region);
+  QRegion shape;
+  for (const PixelRect& r : region.rects) {
+    const int left = static_cast<int>(std::floor(r.left / region.scale));
+    const int top = static_cast<int>(std::floor(r.top / region.scale));
+    const int right = static_cast<int>(std::ceil(r.right / region.scale));
+    const int bottom = static_cast<int>(std::ceil(r.bottom / region.scale));
+    shape += QRect(left, top, right - left, bottom - top);
+  }
+  return shape;
+}
 
 std::optional<DialogKey> DialogKeyOf(const QKeyEvent& event) {
   if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
@@ -49,7 +76,10 @@ class QtImageView::Surface final : public QWidget {
   void SetPicture(const PictureView& picture) {
     image_ =
         QImage(picture.bits, picture.width, picture.height, picture.stride, QImage::Format_BGR888);
-    resize(picture.width, picture.height);
+    // Qt then lays the picture out in the widget's coordinates and, where the screen's ratio is
+    // the picture's, copies its pixels one to one.
+    image_.setDevicePixelRatio(picture.scale);
+    resize(image_.deviceIndependentSize().toSize());
     update();
   }
 
@@ -62,9 +92,18 @@ class QtImageView::Surface final : public QWidget {
     // With alpha edges nothing may be painted outside the window's shape: the backing store
     // starts transparent there, and the compositor shows what is behind.
     const QVariant shape = window()->property(kAlphaShape);
-    if (shape.isValid()) painter.setClipRegion(shape.value<QRegion>().translated(-pos()));
-    const QRect area = event->rect() & image_.rect();
-    painter.drawImage(area.topLeft(), image_, area);
+    if (shape.isValid()) {
+      // Set in the shape's own pixels: at the screen's scale they are the screen's.
+      const auto fine = shape.value<FineShape>();
+      painter.scale(1 / fine.scale, 1 / fine.scale);
+      painter.setClipRegion(fine.pixels.translated(-(QPointF(pos()) * fine.scale).toPoint()));
+      painter.resetTransform();
+    }
+    const QRect area = event->rect() & QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize());
+    const qreal ratio = image_.devicePixelRatio();
+    const QRectF pixels(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                        area.height() * ratio);
+    painter.drawImage(QRectF(area), image_, pixels);
   }
   void mousePressEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Down, event); }
   void mouseMoveEvent(QMouseEvent* event) override { Report(ImageMouseEvent::Move, event); }
@@ -209,20 +248,24 @@ void QtTopLevelWindow::SetShape(const WindowRegion* region) {
   if (region == nullptr) {
     widget_->clearMask();
   } else {
-    QRegion shape;
-    for (const PixelRect& r : region->rects) {
-      shape += QRect(r.left, r.top, r.Width(), r.Height());
+    // Without a compositor only a mask shapes a window; its edges are hard, in the window's
+    // coordinates. A compositor may ignore the mask's picture (XWayland does), so there the
+    // shape is the alpha too, in the region's own pixels.
+    widget_->setMask(WindowCoordinates(*region));
+    if (edges_ == WindowEdges::Alpha) {
+      widget_->setProperty(kAlphaShape,
+                           QVariant::fromValue(FineShape{Pixels(*region), region->scale}));
     }
-    // Without a compositor only a mask shapes a window; its edges are hard. A compositor
-    // may ignore the mask's picture (XWayland does), so there the shape is the alpha too.
-    widget_->setMask(shape);
-    if (edges_ == WindowEdges::Alpha) widget_->setProperty(kAlphaShape, QVariant::fromValue(shape));
   }
   if (region == nullptr) widget_->setProperty(kAlphaShape, QVariant());
   widget_->update();
   for (QWidget* child : widget_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     child->update();
   }
+}
+
+double QtTopLevelWindow::Scale() const {
+  return widget_->devicePixelRatioF();
 }
 
 bool QtTopLevelWindow::IsForeground() const {

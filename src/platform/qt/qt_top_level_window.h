@@ -59,6 +59,7 @@ class QtTopLevelWindow final : public TopLevelWindow {
   [[nodiscard]] PixelSize ScreenSize() const override;
   void SetShape(const WindowRegion* region) override;
   [[nodiscard]] bool IsForeground() const override;
+  [[nodiscard]] double Scale() const override;
   [[nodiscard]] bool StartSystemMove() override;
   [[nodiscard]] std::unique_ptr<ImageView> CreateImageView() override;
 
