@@ -200,6 +200,7 @@ void TSkin::SetButtonVisible(std::string_view name, bool on) {
   c->Visible = on;
   RepaintButton(*c);
   FlushSkin(false);
+  TellChange();
 }
 
 bool TSkin::IsButtonChecked(std::string_view name) const {
@@ -429,6 +430,7 @@ void TSkin::RepaintSkin() {
 
 void TSkin::BringSkinToFront() {
   view_->BringToFront();
+  TellChange();
 }
 
 void TSkin::SetSkinFont(std::string_view fontName, int charset, bool repaint) {
