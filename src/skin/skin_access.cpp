@@ -331,9 +331,11 @@ bool SkinAccess::Key(NavigationKey key) {
       (void)Act(focus_);
       return true;
     case NavigationKey::Confirm:
-      // Without a focused button Return keeps its meaning in the dialogs: OK.
-      if (!markShown_ || !InRange(focus_) ||
-          !entries_[static_cast<std::size_t>(focus_)].node.hasAction) {
+      // Return presses a focused push button; elsewhere it keeps its meaning in the
+      // dialogs: OK. Check boxes and radio buttons take Space, as on every desktop.
+      if (!markShown_ || !InRange(focus_)) return false;
+      if (const AccessibleNode& n = entries_[static_cast<std::size_t>(focus_)].node;
+          !n.hasAction || n.role != AccessibleRole::PushButton) {
         return false;
       }
       (void)Act(focus_);
