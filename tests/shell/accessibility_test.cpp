@@ -328,6 +328,11 @@ TEST_F(MainWindowAccessTest, keys_spaceReturnArrowsAndEscapeWorkTheControls) {
   EXPECT_EQ(Tree().FocusedName(), "Profile5");
   EXPECT_EQ(profiles.CurrentProfile(), 4);
 
+  // A button of the mouse: Space opens its menu below it, as a click does.
+  ASSERT_TRUE(TabTo("Btn2"));
+  EXPECT_TRUE(Key(NavigationKey::Press));
+  EXPECT_EQ(buttonMenu.popups.size(), 1u);
+
   // Pages: an arrow on a tab opens the next page.
   ASSERT_TRUE(TabTo("Buttons"));
   Key(NavigationKey::Right);
