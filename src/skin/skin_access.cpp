@@ -128,7 +128,7 @@ std::vector<SkinAccess::Entry> SkinAccess::Collect() {
       if (c.Placeholder || !c.Visible || c.BaseRect.Empty()) continue;
       const ControlDescription d = hooks_.describe ? hooks_.describe(c) : ControlDescription{};
       if (!d.shown) continue;
-      read[i].push_back({skin, &c, Describe(*skin, c, d)});
+      read[i].push_back({skin, &c, c.Name, Describe(*skin, c, d)});
     }
   }
   if (read.empty()) return out;
@@ -137,7 +137,7 @@ std::vector<SkinAccess::Entry> SkinAccess::Collect() {
     auto at = out.end();
     if (!layers[i].after.empty()) {
       const auto found = std::find_if(out.begin(), out.end(), [&](const Entry& e) {
-        return e.skin == layers[0].skin && e.control->Name == layers[i].after;
+        return e.skin == layers[0].skin && e.name == layers[i].after;
       });
       if (found != out.end()) at = found + 1;
     }
@@ -166,7 +166,7 @@ void SkinAccess::RefreshOnce() {
   focus_ = -1;
   for (int i = 0; i < ChildCount(); ++i) {
     const Entry& e = entries_[static_cast<std::size_t>(i)];
-    if (e.skin == focusSkin_ && e.control->Name == focusName_ && e.node.states.focusable) {
+    if (e.skin == focusSkin_ && e.name == focusName_ && e.node.states.focusable) {
       focus_ = i;
     }
   }
@@ -221,26 +221,20 @@ const AccessibleNode* SkinAccess::Child(int index) const {
 
 int SkinAccess::IndexOf(std::string_view controlName) const {
   for (int i = 0; i < ChildCount(); ++i) {
-    if (entries_[static_cast<std::size_t>(i)].control->Name == controlName) return i;
+    if (entries_[static_cast<std::size_t>(i)].name == controlName) return i;
   }
   return -1;
 }
 
 std::string SkinAccess::FocusedName() const {
-  return InRange(focus_) ? entries_[static_cast<std::size_t>(focus_)].control->Name : std::string();
+  return InRange(focus_) ? entries_[static_cast<std::size_t>(focus_)].name : std::string();
 }
 
 void SkinAccess::MoveFocus(int index) {
   if (!InRange(index)) return;
   const Entry& e = entries_[static_cast<std::size_t>(index)];
   focusSkin_ = e.skin;
-  focusName_ = e.control->Name;
-  Refresh();
-}
-
-void SkinAccess::ShowMark() {
-  if (markShown_) return;
-  markShown_ = true;
+  focusName_ = e.name;
   Refresh();
 }
 
@@ -301,11 +295,6 @@ bool SkinAccess::Key(NavigationKey key) {
     case NavigationKey::Previous: {
       if (entries_.empty()) return false;
       const int direction = key == NavigationKey::Next ? 1 : -1;
-      // The first Tab shows where the focus is; it moves from the second on.
-      if (!markShown_ && focus_ >= 0) {
-        ShowMark();
-        return true;
-      }
       markShown_ = true;
       const int from = focus_ >= 0 ? focus_ : (direction > 0 ? -1 : ChildCount());
       const int next = Step(from, direction);

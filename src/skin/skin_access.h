@@ -83,9 +83,12 @@ class SkinAccess final : public AccessibleTree {
   bool SetFocus(int index) override;
 
  private:
+  // `skin` and `control` are used only right after Collect made the entry: a skin may go
+  // between two refreshes, and only its data here is read then.
   struct Entry {
     TSkin* skin = nullptr;
     TSkinButton* control = nullptr;
+    std::string name;  // the control's
     AccessibleNode node;
   };
   [[nodiscard]] std::vector<Entry> Collect();
@@ -94,7 +97,6 @@ class SkinAccess final : public AccessibleTree {
   void RefreshOnce();
   void Announce(const std::vector<Entry>& before);
   void MoveFocus(int index);
-  void ShowMark();
   [[nodiscard]] int Step(int from, int direction) const;
   [[nodiscard]] bool Arrow(int direction);
   bool Act(int index);
