@@ -8,6 +8,7 @@
 
 #include "dialogs/profile_dialog.h"
 #include "dialogs/setup_window.h"
+#include "shell/accessible_names.h"
 #include "shell/language_tables.h"
 #include "shell/main_window.h"
 
@@ -24,6 +25,8 @@ template <class Context>
       .uiText = [](int id) { return Language().UiText(id); },
       .mainWindowBounds = [&mainWindow] { return mainWindow.Bounds(); },
       .mainWindowFont = [&form] { return form.FontName(); },
+      .pictureName =
+          [](std::string_view control) { return PictureControlName(control, Language()); },
   };
 }
 

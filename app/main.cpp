@@ -19,6 +19,7 @@
 #include "platform/linux/logind_sleep_monitor.h"
 #include "platform/linux/pointer_backends.h"
 #include "platform/linux/xkb_key_names.h"
+#include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_cursor.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);  // takes Qt's own options out of the arguments
   QApplication::setQuitOnLastWindowClosed(false);
+  qv::InstallAccessibleFactory();
   const qv::AppOptions options =
       qv::ReadAppOptions(qv::AfterProgramName(QApplication::arguments()));
   try {

@@ -38,9 +38,15 @@ TFormEdit::TFormEdit(FormEditPorts ports, FormEditContext context)
   p_.nameEdit.SetVisible(false);
   p_.pathEdit.SetVisible(false);
   p_.window.SetDialogKeyHandler([this](DialogKey key) { DialogKeyPressed(key); });
+  access_ = std::make_unique<SkinAccess>(
+      p_.window,
+      DialogAccessHooks([this] { return skin_.get(); }, c_.pictureName,
+                        [this] { return c_.uiText ? c_.uiText(kTextGameProfile) : std::string(); },
+                        true));
 }
 
 TFormEdit::~TFormEdit() {
+  access_.reset();
   p_.window.SetDialogKeyHandler({});
   skin_.reset();
 }
@@ -67,10 +73,12 @@ int TFormEdit::RunProfileDialog(std::string_view skinFile,
   p_.pathEdit.SetText(Utf16ToUtf8(path.value_or(u"")));
   // The focus lands once the window is shown; asking now lets the window give it on showing.
   p_.nameEdit.Focus(true);
+  access_->Refresh();
   const int result = p_.window.RunModal(kProfileDialogCancel);
   p_.nameEdit.SetVisible(false);
   p_.pathEdit.SetVisible(false);
   skin_.reset();
+  access_->Refresh();
   return result;
 }
 

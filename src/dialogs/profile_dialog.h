@@ -14,6 +14,7 @@
 #include "platform/form_window.h"
 #include "platform/native_edit.h"
 #include "skin/skin.h"
+#include "skin/skin_access.h"
 
 namespace qv {
 
@@ -36,6 +37,8 @@ struct FormEditContext {
   std::function<std::string(int)> uiText;  // the chosen language's texts
   std::function<PixelRect()> mainWindowBounds;
   std::function<std::string()> mainWindowFont;
+  // Names of the controls that show only a picture, in the language in use.
+  std::function<std::string(std::string_view)> pictureName = {};
 };
 
 class TFormEdit {
@@ -58,6 +61,7 @@ class TFormEdit {
 
   // The skin while the dialog runs; nullptr otherwise.
   [[nodiscard]] TSkin* DialogSkin() const { return skin_.get(); }
+  [[nodiscard]] SkinAccess& Access() { return *access_; }
   // Runs the program browser as its control does.
   void Browse();
 
@@ -71,6 +75,7 @@ class TFormEdit {
   FormEditPorts p_;
   FormEditContext c_;
   std::unique_ptr<TSkin> skin_;
+  std::unique_ptr<SkinAccess> access_;
 };
 
 // The dialog as the main window's Create and Edit run it: the confirmed name and path, or none.

@@ -66,6 +66,9 @@ TFormSetup::TFormSetup(const SetupWindowPorts& ports, SetupWindowContext context
     : p_(ports), c_(std::move(context)), hook_(ports.keyboard, ports.keyNames, *this) {
   SetUpEdits();
   p_.window.SetDialogKeyHandler([this](DialogKey key) { DialogKeyPressed(key); });
+  access_ = std::make_unique<SkinAccess>(
+      p_.window, DialogAccessHooks([this] { return skin_.get(); }, c_.pictureName,
+                                   [this] { return title_; }, true));
   p_.list.SetChosenHandler([this](int id) {
     const auto line = listLines_.find(id);
     if (line != listLines_.end()) ListChoice(line->second);
@@ -73,6 +76,7 @@ TFormSetup::TFormSetup(const SetupWindowPorts& ports, SetupWindowContext context
 }
 
 TFormSetup::~TFormSetup() {
+  access_.reset();
   p_.window.SetDialogKeyHandler({});
   p_.list.SetChosenHandler({});
   skin_.reset();
@@ -121,8 +125,10 @@ int TFormSetup::OpenSetupWindow(int mode, std::string_view skinFile, ButtonActio
   LayOutMode();
   SetCommonTexts();
   // Task switchers show the dialog by the title it shows.
-  if (mode_ >= 0 && mode_ < static_cast<int>(kModes.size()))
-    p_.window.SetTitle(c_.uiText(kModes[static_cast<std::size_t>(mode_)].title));
+  if (mode_ >= 0 && mode_ < static_cast<int>(kModes.size())) {
+    title_ = c_.uiText(kModes[static_cast<std::size_t>(mode_)].title);
+    p_.window.SetTitle(title_);
+  }
   hook_.SetKeyboardHook(false, true);
   // A layout switched since the last opening names the keys its own way now.
   p_.keyNames.Reload();
@@ -132,11 +138,13 @@ int TFormSetup::OpenSetupWindow(int mode, std::string_view skinFile, ButtonActio
     // The key field is where a user starts; it only takes keys while it has the focus.
     if (p_.keyboardEdit.Visible()) p_.keyboardEdit.Focus(false);
   }
+  access_->Refresh();
   const int result = p_.window.RunModal(kSetupCancel);
   // Whatever ended the dialog, capture is off once it is gone.
   hook_.SetKeyboardHook(false, true);
   if (result == kSetupOk) action = workingAction_;
   skin_.reset();
+  access_->Refresh();
   return result;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/popup_menu.h"
 #include "profiles/profile_record.h"
 #include "skin/skin.h"
+#include "skin/skin_access.h"
 
 namespace qv {
 
@@ -44,6 +45,8 @@ struct SetupWindowContext {
   std::function<std::string(int)> uiText;
   std::function<PixelRect()> mainWindowBounds;
   std::function<std::string()> mainWindowFont;
+  // Names of the controls that show only a picture, in the language in use.
+  std::function<std::string(std::string_view)> pictureName = {};
 };
 
 class TFormSetup final : private KeyCaptureTarget {
@@ -68,6 +71,7 @@ class TFormSetup final : private KeyCaptureTarget {
   [[nodiscard]] KeyboardHook& Hook() { return hook_; }
   // While open; nullptr otherwise.
   [[nodiscard]] TSkin* SetupSkin() const { return skin_.get(); }
+  [[nodiscard]] SkinAccess& Access() { return *access_; }
   [[nodiscard]] int Mode() const { return mode_; }
   [[nodiscard]] const ButtonAction& WorkingAction() const { return workingAction_; }
   [[nodiscard]] KeyIndex CapturedKey() const { return capturedKey_; }
@@ -101,7 +105,9 @@ class TFormSetup final : private KeyCaptureTarget {
   SetupWindowContext c_;
   KeyboardHook hook_;
   std::unique_ptr<TSkin> skin_;
+  std::unique_ptr<SkinAccess> access_;
   std::string fontName_;
+  std::string title_;
   int mode_ = kSetupHotKey;
   ButtonAction workingAction_{};
   KeyIndex capturedKey_ = kKeyIndexNone;  // the key field's tag

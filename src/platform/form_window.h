@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/accessibility.h"
 #include "platform/top_level_window.h"
 
 namespace qv {
@@ -34,6 +35,14 @@ class FormWindow : public TopLevelWindow {
   // Called for Return and Escape pressed in the window that no control in it took. Tab moves
   // the focus between the window's edits on its own.
   virtual void SetDialogKeyHandler(std::function<void(DialogKey)> handler) = 0;
+  // Called first for Tab, Shift+Tab, the arrows, Space, Return and Escape; a key the handler
+  // does not take (false) goes on as before. Platforms without keyboard navigation ignore it.
+  virtual void SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler) {
+    (void)handler;
+  }
+  // Where the window publishes its controls to assistive technology; none where the platform
+  // has no adapter for it.
+  [[nodiscard]] virtual AccessibilityBridge* Accessibility() { return nullptr; }
 };
 
 }  // namespace qv

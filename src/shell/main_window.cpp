@@ -9,6 +9,7 @@
 
 #include "base/utf16.h"
 #include "device/receiver_status.h"
+#include "shell/accessible_names.h"
 #include "shell/button_menu.h"
 #include "skin/skin_message.h"
 
@@ -69,6 +70,7 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   const int left = std::max(0, (screen.width - kInitialWidth) / 2);
   const int top = std::max(0, (screen.height - kInitialHeight) / 2);
   p_.window.SetBounds({left, top, left + kInitialWidth, top + kInitialHeight});
+  access_ = std::make_unique<SkinAccess>(p_.window, MainWindowAccess());
   BuildTrayMenu();
   BuildButtonMenu(buttonMenu_);
   link_ = std::make_unique<DeviceLink>(p_.loop, p_.hid, *this, profiles_,
@@ -190,6 +192,7 @@ bool TForm1::EnsurePages() {
     return false;
   }
   SizeToSkin();
+  access_->Refresh();
   RefreshUiTexts();
   return true;
 }
@@ -222,7 +225,8 @@ bool TForm1::BuildPages() {
         },
         true, sizing_);
   };
-  hooks.pageBuilt = [this](int) {
+  hooks.pageBuilt = [this](int index) {
+    if (TSkin* page = pages_.PageSkin(index)) access_->Watch(*page);
     RefreshUiTexts();
     content_.RefreshAll();
   };
@@ -472,6 +476,24 @@ InstanceReply TForm1::HandleApplyRequest(int slot) {
 
 void TForm1::SystemResumed() {
   if (appReady_) resume_->Resumed();
+}
+
+SkinAccessHooks TForm1::MainWindowAccess() {
+  return {
+      .layers =
+          [this] {
+            std::vector<SkinLayer> layers;
+            if (TSkin* main = pages_.MainSkin()) layers.push_back({main, {}});
+            // The page in front is read after the tabs that choose it.
+            if (TSkin* page = pages_.PageSkin(pages_.CurrentPage())) {
+              layers.push_back({page, qv::Pages()[kPageCount - 1].tab});
+            }
+            return layers;
+          },
+      .describe = [this](const TSkinButton& c) { return DescribeMainWindowControl(c, language_); },
+      .windowName = [] { return std::string(kInitialCaption); },
+      .cancelControls = {"BUTTON_CANCEL"},
+  };
 }
 
 void TForm1::RefreshUiTexts() {

@@ -39,6 +39,7 @@
 #include "shell/startup.h"
 #include "shell/tray_state.h"
 #include "shell/ui_texts.h"
+#include "skin/skin_access.h"
 
 namespace qv {
 
@@ -192,6 +193,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   [[nodiscard]] const std::string& FontName() const { return fontName_; }
   [[nodiscard]] const FileDialogOptions& OpenOptions() const { return openOptions_; }
   [[nodiscard]] FormWindow& Window() { return p_.window; }
+  // The window's controls for the keyboard and assistive technology.
+  [[nodiscard]] SkinAccess& Access() { return *access_; }
 
  private:
   void BuildTrayMenu();
@@ -216,6 +219,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   [[nodiscard]] std::optional<std::string> FirmwareVersion() const;
   void LoadProfiles();
   void ReportFileFailureOnce(const FileFailure& failure);
+  [[nodiscard]] SkinAccessHooks MainWindowAccess();
 
   MainWindowPorts p_;
   std::function<void(const std::string&)> diagnostic_;
@@ -257,6 +261,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,
                                                                          const std::u16string&)>
       profileDialog_;
+  // Last: it goes first, while the skins it reads are still there.
+  std::unique_ptr<SkinAccess> access_;
 };
 
 }  // namespace qv

@@ -202,6 +202,7 @@ void TSkin::SetButtonVisible(std::string_view name, bool on) {
   c->Visible = on;
   RepaintButton(*c);
   FlushSkin(false);
+  TellChange();
 }
 
 bool TSkin::IsButtonChecked(std::string_view name) const {
@@ -431,6 +432,7 @@ void TSkin::RepaintSkin() {
 
 void TSkin::BringSkinToFront() {
   view_->BringToFront();
+  TellChange();
 }
 
 void TSkin::SetSkinFont(std::string_view fontName, int charset, bool repaint) {

@@ -166,6 +166,21 @@ class TSkin {
   bool UpdateButton(TSkinButton& control, const MouseSample& mouse);
   bool UpdatePart(TSkinButton& control, SkinPartId part, MouseSample mouse);
 
+  // Keyboard and assistive technology (skin_focus.cpp).
+  // What working a control from the keyboard came to. The click handler may have destroyed the
+  // skin: after SkinDestroyed nothing of it may be touched.
+  enum class KeyAction { Nothing, Acted, SkinDestroyed };
+  // What a click on the control does: a button is delivered, a check box or radio button
+  // changes as under the mouse. Spins and sliders take values instead.
+  [[nodiscard]] KeyAction PressControl(TSkinButton& control);
+  // A new value for a spin or slider, clamped into its range, told as a drag would tell it.
+  [[nodiscard]] KeyAction SetControlValue(TSkinButton& control, int value);
+  // Draws the keyboard focus mark on `control` (nullptr: nowhere) in `colour`; repaints keep it.
+  void SetFocusMark(const TSkinButton* control, Colour colour);
+  [[nodiscard]] const TSkinButton* FocusMark() const { return focusMark_; }
+  // Told after changes reached the screen and when the skin came to the front.
+  void SetChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
+
   // State, for the windows that carry skins and for inspection.
   // The list keeps its length for the skin's life: the capture points into it.
   [[nodiscard]] std::span<TSkinButton> Buttons() { return buttons_; }
@@ -244,6 +259,9 @@ class TSkin {
   [[nodiscard]] DispatchResult Dispatch(const MouseSample& mouse);
   [[nodiscard]] DispatchResult Deliver(TSkinButton& c, const MouseSample& mouse);
   void SetCursorFor(const TSkinButton* c);
+  void DrawFocusMark(const TSkinButton& c);
+  [[nodiscard]] KeyAction DeliverKey(TSkinButton& c);
+  void TellChange();
   void RestartLeaveTimer();
   void LeaveTick();
 
@@ -272,6 +290,9 @@ class TSkin {
   bool ignorePress_ = false;
   std::unique_ptr<Timer> leaveTimer_;
   std::shared_ptr<bool> alive_;
+  const TSkinButton* focusMark_ = nullptr;
+  Colour focusColour_ = 0;
+  std::function<void()> changeObserver_;
 };
 
 }  // namespace qv

@@ -25,9 +25,13 @@ constexpr std::array<std::string_view, 2> kCancelNames = {"BUTTON_CANCEL", "BUTT
 TFormHint::TFormHint(FormWindow& window, FormHintContext context)
     : window_(window), c_(std::move(context)) {
   window_.SetDialogKeyHandler([this](DialogKey key) { DialogKeyPressed(key); });
+  access_ = std::make_unique<SkinAccess>(
+      window_,
+      DialogAccessHooks([this] { return skin_.get(); }, c_.pictureName, [this] { return title_; }));
 }
 
 TFormHint::~TFormHint() {
+  access_.reset();
   window_.SetDialogKeyHandler({});
   skin_.reset();
 }
@@ -48,6 +52,7 @@ int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
   if (title.empty()) title = c_.uiText(kTextWarning);
   // Task switchers show the box by the title it shows.
   window_.SetTitle(title);
+  title_ = title;
   const std::string text = secondLine.empty() ? message : message + "\n" + secondLine;
   const TSkinFontSpec highlight{.size = 12, .style = kFontBold, .colour = kHighlight};
   skin_->SetCaption("Caption Title", Utf8ToUtf16(title),
@@ -69,8 +74,10 @@ int TFormHint::ShowMessageBox(std::string_view file, const std::string& message,
                              .over = highlight,
                              .down = highlight});
   }
+  access_->Refresh();
   const int result = window_.RunModal(kMessageCancel);
   skin_.reset();
+  access_->Refresh();
   return result;
 }
 

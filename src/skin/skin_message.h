@@ -10,6 +10,7 @@
 
 #include "platform/form_window.h"
 #include "skin/skin.h"
+#include "skin/skin_access.h"
 
 namespace qv {
 
@@ -23,6 +24,8 @@ struct FormHintContext {
   std::function<std::string(int)> uiText;
   std::function<PixelRect()> mainWindowBounds;
   std::function<std::string()> mainWindowFont;
+  // Names of the controls that show only a picture, in the language in use.
+  std::function<std::string(std::string_view)> pictureName = {};
 };
 
 class TFormHint {
@@ -40,6 +43,7 @@ class TFormHint {
 
   // The skin while the box is shown; nullptr otherwise.
   [[nodiscard]] TSkin* MessageSkin() const { return skin_.get(); }
+  [[nodiscard]] SkinAccess& Access() { return *access_; }
 
  private:
   void MessageClick(TSkin& skin, TSkinButton& control);
@@ -48,6 +52,8 @@ class TFormHint {
   FormWindow& window_;
   FormHintContext c_;
   std::unique_ptr<TSkin> skin_;
+  std::string title_;
+  std::unique_ptr<SkinAccess> access_;
 };
 
 // ShowMessageBox on the program's box with "skin_message.ini".

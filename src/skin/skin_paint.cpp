@@ -208,6 +208,7 @@ void TSkin::RepaintButton(TSkinButton& c) {
   }
   DrawControlText(c, StateFont(c));
   if (!c.LinkedName.empty()) PaintLinked(c);
+  if (&c == focusMark_) DrawFocusMark(c);
   dirty_ = true;
 }
 
@@ -217,6 +218,7 @@ void TSkin::FlushSkin(bool force) {
   dirty_ = false;
   dirtyArea_ = {};
   if (!area.Empty() && view_) view_->Changed(area);
+  if (!area.Empty()) TellChange();
 }
 
 }  // namespace qv

@@ -18,6 +18,7 @@
 #include "platform/popup_menu.h"
 #include "platform/shell.h"
 #include "platform/tray_icon.h"
+#include "support/fake_accessibility.h"
 #include "support/fake_gui_ports.h"
 
 namespace qv::test {
@@ -70,6 +71,21 @@ class FakeFormWindow final : public FormWindow {
     handler(key);
     return true;
   }
+  void SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler) override {
+    navigationKeys = std::move(handler);
+  }
+  AccessibilityBridge* Accessibility() override { return &accessibility; }
+  // A navigation key as the window delivers it: Return and Escape that navigation leaves go
+  // on as dialog keys. False when nothing took the key.
+  bool PressKey(NavigationKey key) {
+    if (navigationKeys) {
+      auto handler = navigationKeys;
+      if (handler(key)) return true;
+    }
+    if (key == NavigationKey::Confirm) return PressDialogKey(DialogKey::Confirm);
+    if (key == NavigationKey::Cancel) return PressDialogKey(DialogKey::Cancel);
+    return false;
+  }
 
   PixelRect bounds{0, 0, 100, 100};
   PixelSize screen{1920, 1080};
@@ -84,6 +100,8 @@ class FakeFormWindow final : public FormWindow {
   std::function<void()> onModal;
   std::function<bool()> closeHandler;
   std::function<void(DialogKey)> dialogKeys;
+  std::function<bool(NavigationKey)> navigationKeys;
+  FakeAccessibilityBridge accessibility;
   std::vector<FakeImageView*> views;
 };
 

@@ -36,6 +36,11 @@ class QtFormWindow final : public FormWindow {
     window_.SetDialogKeyHandler(std::move(handler));
   }
 
+  void SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler) override {
+    window_.SetNavigationKeyHandler(std::move(handler));
+  }
+  [[nodiscard]] AccessibilityBridge* Accessibility() override { return window_.Accessibility(); }
+
   [[nodiscard]] QtTopLevelWindow& Window() { return window_; }
 
  private:

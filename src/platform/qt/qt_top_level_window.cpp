@@ -62,6 +62,35 @@ std::optional<DialogKey> DialogKeyOf(const QKeyEvent& event) {
   }
 }
 
+std::optional<NavigationKey> NavigationKeyOf(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+  if (event.key() == Qt::Key_Backtab || (event.key() == Qt::Key_Tab && mods == Qt::ShiftModifier)) {
+    return NavigationKey::Previous;
+  }
+  if (mods != Qt::NoModifier) return std::nullopt;
+  switch (event.key()) {
+    case Qt::Key_Tab:
+      return NavigationKey::Next;
+    case Qt::Key_Left:
+      return NavigationKey::Left;
+    case Qt::Key_Right:
+      return NavigationKey::Right;
+    case Qt::Key_Up:
+      return NavigationKey::Up;
+    case Qt::Key_Down:
+      return NavigationKey::Down;
+    case Qt::Key_Space:
+      return NavigationKey::Press;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return NavigationKey::Confirm;
+    case Qt::Key_Escape:
+      return NavigationKey::Cancel;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 // The widget behind an image view. Paints from the caller's buffer: QImage only wraps it.
@@ -187,12 +216,41 @@ class QtTopLevelWindow::Frame final : public QWidget {
 
   std::function<bool()> closeHandler;
   std::function<void(DialogKey)> dialogKeys;
+  std::function<bool(NavigationKey)> navigationKeys;
   QEventLoop* modalLoop = nullptr;
   std::optional<int> modalResult;
 
  protected:
   // Reached by the keys the focused edit leaves alone, and by every key when none has focus.
+  // Tab from the window or from one of its edits: the skin's controls come first. A key the
+  // skin takes moves the input focus to the window itself, so that Space and the arrows reach
+  // the skin and not an edit.
+  bool focusNextPrevChild(bool next) override {
+    if (navigationKeys) {
+      auto handler = navigationKeys;
+      if (handler(next ? NavigationKey::Next : NavigationKey::Previous)) {
+        TakeKeysFromEdits();
+        return true;
+      }
+    }
+    return QWidget::focusNextPrevChild(next);
+  }
+
+  void TakeKeysFromEdits() {
+    if (QWidget* focused = focusWidget(); focused != nullptr && focused != this) {
+      focused->clearFocus();
+    }
+    setFocus(Qt::TabFocusReason);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
+    if (const std::optional<NavigationKey> nav = NavigationKeyOf(*event); nav && navigationKeys) {
+      auto handler = navigationKeys;
+      if (handler(*nav)) {
+        event->accept();
+        return;
+      }
+    }
     const std::optional<DialogKey> key = DialogKeyOf(*event);
     if (!key || !dialogKeys) {
       QWidget::keyPressEvent(event);
@@ -217,9 +275,21 @@ QtTopLevelWindow::QtTopLevelWindow()
     : QtTopLevelWindow(CompositingManagerRunning() ? WindowEdges::Alpha : WindowEdges::Mask) {}
 
 QtTopLevelWindow::QtTopLevelWindow(WindowEdges edges)
-    : edges_(edges), widget_(std::make_unique<Frame>(edges)) {}
+    : edges_(edges),
+      widget_(std::make_unique<Frame>(edges)),
+      accessibility_(std::make_unique<QtAccessibility>(widget_.get())) {}
 
-QtTopLevelWindow::~QtTopLevelWindow() = default;
+QtTopLevelWindow::~QtTopLevelWindow() {
+  accessibility_.reset();
+}
+
+AccessibilityBridge* QtTopLevelWindow::Accessibility() {
+  return accessibility_.get();
+}
+
+void QtTopLevelWindow::SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler) {
+  widget_->navigationKeys = std::move(handler);
+}
 
 QWidget* QtTopLevelWindow::Widget() const {
   return widget_.get();

@@ -11,6 +11,7 @@
 
 #include "platform/form_window.h"
 #include "platform/image_view.h"
+#include "platform/qt/qt_accessibility.h"
 #include "platform/top_level_window.h"
 
 namespace qv {
@@ -87,6 +88,10 @@ class QtTopLevelWindow final : public TopLevelWindow {
   // Return and Escape that no control of the window took.
   void SetDialogKeyHandler(std::function<void(DialogKey)> handler);
 
+  // Keys that move the skin's focus; taken ones do not reach the dialog keys.
+  void SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler);
+  [[nodiscard]] AccessibilityBridge* Accessibility();
+
   // For native controls placed on the window.
   [[nodiscard]] QWidget* Widget() const;
 
@@ -96,6 +101,7 @@ class QtTopLevelWindow final : public TopLevelWindow {
 
   WindowEdges edges_;
   std::unique_ptr<Frame> widget_;
+  std::unique_ptr<QtAccessibility> accessibility_;
 };
 
 }  // namespace qv
