@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -302,6 +303,98 @@ TEST(Win32Window, ModalRunEndsWithItsResultOrTheClosedResult) {
   });
   timer->Start();
   EXPECT_EQ(shown.window.RunModal(-1), -1);
+}
+
+// Windows' own modal loops: a menu (#32768) or a dialog of this thread (#32770), as message
+// boxes and the common file dialogs are.
+BOOL CALLBACK FindThreadDialog(HWND hwnd, LPARAM found) {
+  wchar_t name[16]{};
+  GetClassNameW(hwnd, name, 16);
+  if (std::wstring(name) == L"#32770" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND ThreadDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindThreadDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool SystemModalOpen() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return (menu != nullptr && IsWindowVisible(menu)) || ThreadDialog() != nullptr;
+}
+
+void EndSystemModal() {
+  EndMenu();
+  if (HWND dialog = ThreadDialog(); dialog != nullptr) {
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// Ends the modal loop when the loop under test could not, so that a failing test ends.
+bool watchdogClosed = false;
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  watchdogClosed = true;
+  EndSystemModal();
+}
+
+// While a menu, a message box or a file dialog is open, the loop's timers fire and tasks
+// posted from another thread run (the device's reports and the tool's requests arrive so);
+// the loop's own timer closes the modal loop once both were seen inside it.
+TEST(Win32EventLoop, TimersAndPostsRunInsideTheSystemsModalLoops) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  shown.window.Show();
+  Pump(loop, 100);
+  Win32PopupMenu menu;
+  (void)menu.AddEntry(kMenuRoot, "LOAD PROFILE");
+  Win32FileDialogs dialogs(shown.window.Handle());
+  FileDialogOptions profiles;
+  profiles.filter = "Profile|*.pro";
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"popup menu", [&] { (void)menu.Popup(220, 220); }},
+      {"message box", [] { Win32MessageBox().Show("Please wait"); }},
+      {"file dialog", [&] { (void)dialogs.ChooseOpen(profiles); }},
+  };
+  for (const Case& c : cases) {
+    bool postedRanInside = false;
+    int ticksInside = 0;
+    bool closedByLoop = false;
+    auto closer = loop.CreateTimer();
+    closer->SetInterval(50);
+    closer->SetHandler([&] {
+      if (!SystemModalOpen()) return;
+      ++ticksInside;
+      if (ticksInside >= 3 && postedRanInside) {
+        closer->Stop();
+        closedByLoop = true;
+        EndSystemModal();
+      }
+    });
+    closer->Start();
+    std::thread device([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      loop.Post([&] { postedRanInside = SystemModalOpen(); });
+    });
+    watchdogClosed = false;
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 8000, Watchdog);
+    c.open();
+    KillTimer(nullptr, watchdog);
+    device.join();
+    Pump(loop, 50);  // the post, should it come only now
+    EXPECT_TRUE(postedRanInside) << c.name << ": a post waited for the modal loop to end";
+    EXPECT_GE(ticksInside, 3) << c.name << ": the loop's timer stood still";
+    EXPECT_TRUE(closedByLoop && !watchdogClosed) << c.name;
+  }
 }
 
 void Type(const Win32NativeEdit& edit, const std::wstring& keys) {
