@@ -51,6 +51,10 @@ constexpr wchar_t kDialogWindowClass[] = L"QvSkinWindow";
 int Run(const AppOptions& options) {
   win32::Win32EventLoop loop;
   win32::Win32MessageBox messageBox;
+  if (!loop.Valid()) {
+    messageBox.Show("The program's event loop cannot be made.");
+    return 0;
+  }
   win32::Win32InstanceChannel instance(loop,
                                        {.semaphore = win32::WideFromUtf8(kInstanceCaption),
                                         .windowClass = kMainWindowClass,
@@ -83,6 +87,10 @@ int Run(const AppOptions& options) {
   HidController& hid = simulated ? simulated->Controller() : *machineHid;
 
   win32::Win32FormWindow window(loop, kMainWindowClass);
+  if (!window.Valid()) {
+    messageBox.Show("The program's window cannot be made.");
+    return 0;
+  }
   instance.AttachWindow(window);
   win32::Win32FormWindow hintWindow(loop, kDialogWindowClass, &window);
   win32::Win32TrayIcon tray;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/win32/hidden_window.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
@@ -22,36 +22,24 @@ constexpr UINT_PTR kDeadlineTimerId = 1;
 // Timers due at once fire together; a timer of interval 0 must not hold a modal loop forever.
 constexpr int kMostTimersPerTick = 64;
 
-HANDLE CreateDeadlineTimer() {
-  HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                        TIMER_ALL_ACCESS);
-  if (timer == nullptr) timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+UniqueHandle CreateDeadlineTimer() {
+  UniqueHandle timer(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                            TIMER_ALL_ACCESS));
+  if (!timer.Valid()) timer.Reset(CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS));
   return timer;
-}
-
-LRESULT CALLBACK LoopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* loop = reinterpret_cast<Win32EventLoop*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (loop == nullptr || (message != kWakeMessage && message != WM_TIMER)) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return loop->OnMessage(message, wParam, lParam);
 }
 
 }  // namespace
 
 Win32EventLoop::Win32EventLoop() : epoch_(Clock::now()) {
-  window_ = MakeHiddenWindow(kLoopClass, LoopProc, HiddenWindowKind::MessageOnly, this);
+  (void)MakeHiddenWindow(kLoopClass, HiddenWindowKind::MessageOnly, this);
   timer_ = CreateDeadlineTimer();
   timers_.SetStartedHandler([this] { ArmWindowTimer(); });
 }
 
 Win32EventLoop::~Win32EventLoop() {
   timers_.SetStartedHandler({});
-  if (window_ != nullptr) {
-    SetWindowLongPtrW(static_cast<HWND>(window_), GWLP_USERDATA, 0);
-    DestroyWindow(static_cast<HWND>(window_));
-  }
-  if (timer_ != nullptr) CloseHandle(timer_);
+  if (window_ != nullptr) DestroyWindow(static_cast<HWND>(window_));
 }
 
 std::unique_ptr<Timer> Win32EventLoop::CreateTimer() {
@@ -104,8 +92,11 @@ bool Win32EventLoop::FireDueTimers() {
   return fired > 0;
 }
 
-std::intptr_t Win32EventLoop::OnMessage(unsigned message, std::uintptr_t /*wParam*/,
-                                        std::intptr_t /*lParam*/) {
+std::intptr_t Win32EventLoop::OnMessage(unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+  if (message != kWakeMessage && message != WM_TIMER) {
+    return DefWindowProcW(static_cast<HWND>(window_), message, wParam, lParam);
+  }
   if (message == kWakeMessage) {
     wakePending_.store(false);
     (void)RunPosted();
@@ -153,7 +144,7 @@ bool Win32EventLoop::DispatchMessages() {
 
 void Win32EventLoop::SleepUntilNextEvent() {
   const std::optional<Clock::time_point> next = timers_.NextDeadline();
-  HANDLE handles[1] = {timer_};
+  HANDLE handles[1] = {timer_.Get()};
   DWORD count = 0;
   DWORD timeoutMs = INFINITE;
   if (next) {
@@ -164,7 +155,7 @@ void Win32EventLoop::SleepUntilNextEvent() {
     // A negative due time is relative, in 100 ns; zero would wait forever on some systems.
     LARGE_INTEGER due{};
     due.QuadPart = -std::max<LONGLONG>(1, ticks.count());
-    if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != 0) {
+    if (timer_.Valid() && SetWaitableTimer(timer_.Get(), &due, 0, nullptr, nullptr, FALSE) != 0) {
       count = 1;
     } else {
       // Rounded up, so the timer is due when the wait ends.
@@ -175,12 +166,11 @@ void Win32EventLoop::SleepUntilNextEvent() {
   // Posts arrive as the window's wake-up message, so the queue is all there is to watch.
   const DWORD woke =
       MsgWaitForMultipleObjectsEx(count, handles, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (count == 1) CancelWaitableTimer(timer_);
+  if (count == 1) CancelWaitableTimer(timer_.Get());
   if (woke == WAIT_FAILED) {
     // A wait that cannot wait would turn the loop into a spin: the deadline timer is given up
     // for the millisecond timeout, and this round sleeps a little.
-    if (timer_ != nullptr) CloseHandle(timer_);
-    timer_ = nullptr;
+    timer_.Reset();
     ::Sleep(1);
   }
 }

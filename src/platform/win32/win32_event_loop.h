@@ -18,6 +18,7 @@
 
 #include "platform/deadline_timers.h"
 #include "platform/event_loop.h"
+#include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
@@ -43,7 +44,8 @@ class Win32EventLoop final : public EventLoop {
   void Sleep(int ms) override;
   [[nodiscard]] std::int64_t NowMs() const override;
 
-  // The loop window's procedure; not for callers.
+  // The loop window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { window_ = hwnd; }
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
@@ -59,7 +61,7 @@ class Win32EventLoop final : public EventLoop {
   void SleepUntilNextEvent();
 
   void* window_ = nullptr;  // HWND, message-only
-  void* timer_ = nullptr;   // HANDLE; null: the wait's own millisecond timeout instead
+  UniqueHandle timer_;      // empty: the wait's own millisecond timeout instead
   std::atomic<bool> terminating_{false};
   std::atomic<bool> wakePending_{false};
   Clock::time_point epoch_;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_window.h"
 
@@ -17,24 +18,18 @@ bool IsInstanceMessage(unsigned message) {
 
 constexpr int kRequestReadMs = 5000;
 
-HANDLE NewPipeInstance(const std::wstring& name) {
+UniqueHandle NewPipeInstance(const std::wstring& name) {
   // The first instance only: a pipe of this name that someone else made is never shared.
-  return CreateNamedPipeW(
+  return UniqueHandle(CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
-      0, nullptr);
+      0, nullptr));
 }
 
 // The loop's answer to one request, shared with the pipe's thread.
 struct PendingAnswer {
-  PendingAnswer() : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~PendingAnswer() {
-    if (done != nullptr) CloseHandle(done);
-  }
-  PendingAnswer(const PendingAnswer&) = delete;
-  PendingAnswer& operator=(const PendingAnswer&) = delete;
   InstanceReply reply{.status = 1, .text = "qv217r-config refused the request"};
-  HANDLE done;
+  UniqueHandle done = MakeEvent(true);
 };
 
 }  // namespace
@@ -49,19 +44,16 @@ Win32InstanceChannel::~Win32InstanceChannel() {
 
 InstanceClaim Win32InstanceChannel::TryBecomePrimary() {
   // Asked again by the same copy (start-up checks twice): it still holds the instance.
-  if (semaphore_ != nullptr) return InstanceClaim::Primary;
+  if (semaphore_.Valid()) return InstanceClaim::Primary;
   // Local\: one copy per user session, as the semaphore's plain name is on a desktop.
   const std::wstring name = L"Local\\" + identity_.semaphore;
-  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());
-  if (semaphore == nullptr) {
+  UniqueHandle semaphore(CreateSemaphoreW(nullptr, 1, 1, name.c_str()));
+  if (!semaphore.Valid()) {
     return GetLastError() == ERROR_ACCESS_DENIED ? InstanceClaim::OtherRunning
                                                  : InstanceClaim::Unavailable;
   }
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(semaphore);
-    return InstanceClaim::OtherRunning;
-  }
-  semaphore_ = semaphore;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return InstanceClaim::OtherRunning;
+  semaphore_ = std::move(semaphore);
   return InstanceClaim::Primary;
 }
 
@@ -93,15 +85,12 @@ bool Win32InstanceChannel::Listen() {
   });
   AllowMessages(true);
   listening_ = true;
-  if (!identity_.pipe.empty() && stopEvent_ == nullptr) {
+  if (!identity_.pipe.empty() && !stopEvent_.Valid()) {
     // Made here, so a tool started right after finds it.
-    HANDLE pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
-    stopEvent_ =
-        pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
-    if (stopEvent_ != nullptr) {
-      server_ = std::thread([this, pipe] { ServePipe(pipe); });
-    } else if (pipe != INVALID_HANDLE_VALUE) {
-      CloseHandle(pipe);
+    UniqueHandle pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
+    if (pipe.Valid()) stopEvent_ = MakeEvent(true);
+    if (stopEvent_.Valid()) {
+      server_ = std::thread([this, first = pipe.Release()] { ServePipe(first); });
     }
   }
   return true;
@@ -109,12 +98,14 @@ bool Win32InstanceChannel::Listen() {
 
 void Win32InstanceChannel::ServePipe(void* first) {
   const std::wstring name = InstancePipeName(identity_.pipe);
-  HANDLE stop = static_cast<HANDLE>(stopEvent_);
-  HANDLE pipe = static_cast<HANDLE>(first);
-  for (;; pipe = NewPipeInstance(name)) {
-    if (pipe == INVALID_HANDLE_VALUE) return;
+  HANDLE stop = stopEvent_.Get();
+  // Each client's instance is closed before the next is made: the pipe has one instance.
+  for (UniqueHandle owned(first); owned.Valid(); owned.Reset(), owned = NewPipeInstance(name)) {
+    HANDLE pipe = owned.Get();
+    const UniqueHandle connectDone = MakeEvent(true);
+    if (!connectDone.Valid()) return;
     OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    overlapped.hEvent = connectDone.Get();
     bool connected =
         ConnectNamedPipe(pipe, &overlapped) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
     bool stopping = false;
@@ -126,10 +117,8 @@ void Win32InstanceChannel::ServePipe(void* first) {
       DWORD unused = 0;
       connected = GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
     }
-    CloseHandle(overlapped.hEvent);
     if (connected) Answer(pipe);
     DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
     if (stopping || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;
   }
 }
@@ -143,13 +132,13 @@ void Win32InstanceChannel::Answer(void* pipe) {
   }
   const InstanceMessage request = DecodePipeRequest(wire);
   auto pending = std::make_shared<PendingAnswer>();
-  if (pending->done == nullptr) return;
+  if (!pending->done.Valid()) return;
   if (request.tags == own_) {
     loop_.Post([this, pending, request, alive = std::weak_ptr<bool>(alive_)] {
       if (alive.lock() && requests_) pending->reply = requests_(request);
-      SetEvent(pending->done);
+      SetEvent(pending->done.Get());
     });
-    const HANDLE waits[] = {pending->done, static_cast<HANDLE>(stopEvent_)};
+    const HANDLE waits[] = {pending->done.Get(), stopEvent_.Get()};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
   }
   std::vector<std::uint8_t> reply = EncodePipeReply(pending->reply);
@@ -180,39 +169,30 @@ bool Win32InstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t t
 
 bool Win32InstanceChannel::WaitForPrimaryExit(int timeoutMs) {
   if (primaryPid_ == 0) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, primaryPid_);
-  if (process == nullptr) return true;  // already gone
-  const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs));
-  CloseHandle(process);
-  return waited == WAIT_OBJECT_0;
+  const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, primaryPid_));
+  if (!process.Valid()) return true;  // already gone
+  return WaitForSingleObject(process.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 bool Win32InstanceChannel::TerminatePrimary() {
   if (primaryPid_ == 0) return false;
-  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, primaryPid_);
-  if (process == nullptr) return false;
-  const bool ended = TerminateProcess(process, 1) != FALSE;
-  CloseHandle(process);
-  return ended;
+  const UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, primaryPid_));
+  return process.Valid() && TerminateProcess(process.Get(), 1) != FALSE;
 }
 
 void Win32InstanceChannel::Release() {
   alive_.reset();
-  if (stopEvent_ != nullptr) {
-    SetEvent(static_cast<HANDLE>(stopEvent_));
+  if (stopEvent_.Valid()) {
+    SetEvent(stopEvent_.Get());
     if (server_.joinable()) server_.join();
-    CloseHandle(static_cast<HANDLE>(stopEvent_));
-    stopEvent_ = nullptr;
+    stopEvent_.Reset();
   }
   if (listening_) {
     AllowMessages(false);
     if (window_ != nullptr) window_->SetMessageHook({});
     listening_ = false;
   }
-  if (semaphore_ != nullptr) {
-    CloseHandle(static_cast<HANDLE>(semaphore_));
-    semaphore_ = nullptr;
-  }
+  semaphore_.Reset();
 }
 
 }  // namespace qv::win32

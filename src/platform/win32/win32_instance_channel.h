@@ -13,6 +13,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/instance_channel.h"
+#include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
@@ -55,14 +56,14 @@ class Win32InstanceChannel final : public InstanceChannel {
   InstanceIdentity identity_;
   InstanceTags own_;
   Win32FormWindow* window_ = nullptr;
-  void* semaphore_ = nullptr;  // HANDLE
+  UniqueHandle semaphore_;
   bool listening_ = false;
   unsigned long primaryPid_ = 0;
   std::function<void(const InstanceMessage&)> handler_;
   std::function<InstanceReply(const InstanceMessage&)> requests_;
   // Gone once released: a request still queued on the loop then finds nobody to answer it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  void* stopEvent_ = nullptr;  // HANDLE
+  UniqueHandle stopEvent_;
   std::thread server_;
 };
 

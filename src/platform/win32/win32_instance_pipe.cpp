@@ -5,8 +5,8 @@
 #include <sddl.h>
 
 #include <algorithm>
-#include <memory>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace qv::win32 {
@@ -21,18 +21,18 @@ std::uint32_t Get32(const std::uint8_t* p) {
 
 // The user SID of a process's token, as bytes; empty when it cannot be read.
 std::vector<std::uint8_t> ProcessUserSid(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) return {};
+  const UniqueHandle token(opened);
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
   std::vector<std::uint8_t> buffer(size);
   std::vector<std::uint8_t> sid;
-  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+  if (size > 0 && GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
     PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
     const auto* bytes = static_cast<const std::uint8_t*>(user);
     sid.assign(bytes, bytes + GetLengthSid(user));
   }
-  CloseHandle(token);
   return sid;
 }
 
@@ -50,9 +50,10 @@ std::wstring OwnSidText() {
 
 bool PipeTransfer(void* handle, void* data, unsigned long size, bool write, int timeoutMs) {
   HANDLE pipe = static_cast<HANDLE>(handle);
+  const UniqueHandle done = MakeEvent(true);
+  if (!done.Valid()) return false;
   OVERLAPPED overlapped{};
-  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (overlapped.hEvent == nullptr) return false;
+  overlapped.hEvent = done.Get();
   const BOOL started = write ? WriteFile(pipe, data, size, nullptr, &overlapped)
                              : ReadFile(pipe, data, size, nullptr, &overlapped);
   bool ok = started != FALSE || GetLastError() == ERROR_IO_PENDING;
@@ -61,9 +62,8 @@ bool PipeTransfer(void* handle, void* data, unsigned long size, bool write, int 
     CancelIo(pipe);
     ok = false;
   }
-  DWORD done = 0;
-  ok = GetOverlappedResult(pipe, &overlapped, &done, TRUE) != FALSE && ok && done == size;
-  CloseHandle(overlapped.hEvent);
+  DWORD moved = 0;
+  ok = GetOverlappedResult(pipe, &overlapped, &moved, TRUE) != FALSE && ok && moved == size;
   return ok;
 }
 
@@ -106,25 +106,26 @@ bool PipePeerIsSameUser(void* pipe, bool peerIsServer) {
   const BOOL known = peerIsServer ? GetNamedPipeServerProcessId(static_cast<HANDLE>(pipe), &pid)
                                   : GetNamedPipeClientProcessId(static_cast<HANDLE>(pipe), &pid);
   if (!known || pid == 0) return false;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return false;
-  const std::vector<std::uint8_t> peer = ProcessUserSid(process);
-  CloseHandle(process);
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process.Valid()) return false;
+  const std::vector<std::uint8_t> peer = ProcessUserSid(process.Get());
   return !peer.empty() && peer == ProcessUserSid(GetCurrentProcess());
 }
 
 std::optional<InstanceReply> HandToRunningApp(const std::string& name,
                                               const InstanceMessage& request, int timeoutMs) {
   const std::wstring pipeName = InstancePipeName(name);
-  HANDLE pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY &&
+  const auto open = [&pipeName] {
+    return UniqueHandle(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+  };
+  UniqueHandle opened = open();
+  if (!opened.Valid() && GetLastError() == ERROR_PIPE_BUSY &&
       WaitNamedPipeW(pipeName.c_str(), static_cast<DWORD>(timeoutMs))) {
-    pipe = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_OVERLAPPED, nullptr);
+    opened = open();
   }
-  if (pipe == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::unique_ptr<void, decltype(&CloseHandle)> closer(pipe, &CloseHandle);
+  if (!opened.Valid()) return std::nullopt;
+  HANDLE pipe = opened.Get();
   // A pipe of that name made by another user is not our application: nothing is sent to it.
   if (!PipePeerIsSameUser(pipe, true)) return std::nullopt;
   auto wire = EncodePipeRequest(request);

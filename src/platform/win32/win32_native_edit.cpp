@@ -10,6 +10,7 @@ namespace {
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* edit = reinterpret_cast<Win32NativeEdit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (edit == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   return edit->OnMessage(message, wParam, lParam);
 }
 
@@ -36,8 +37,6 @@ Win32NativeEdit::~Win32NativeEdit() {
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
     DestroyWindow(hwnd);
   }
-  if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));
-  if (backBrush_ != nullptr) DeleteObject(static_cast<HBRUSH>(backBrush_));
 }
 
 std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam,
@@ -45,6 +44,14 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
   HWND hwnd = static_cast<HWND>(hwnd_);
   const auto base = reinterpret_cast<WNDPROC>(baseProc_);
   switch (message) {
+    case WM_NCDESTROY: {
+      // The form went first and took its children along: the edit's class gets the last
+      // message, and the object lets go of the window.
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return CallWindowProcW(base, hwnd, message, wParam, lParam);
+    }
     case WM_CHAR:
       if (accepts_ && !IsCommandCharacter(static_cast<wchar_t>(wParam)) &&
           !accepts_(static_cast<char32_t>(wParam))) {
@@ -63,7 +70,7 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetTextColor(dc, textColour_);
       SetBkColor(dc, backColour_);
-      return reinterpret_cast<std::intptr_t>(backBrush_);
+      return reinterpret_cast<std::intptr_t>(backBrush_.As<HBRUSH>());
     }
     case kReflectedMessageBase + WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE && changed_) {
@@ -151,20 +158,20 @@ void Win32NativeEdit::SetCentered(bool centered) {
 
 void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
   // The same scale as the skin's text: points at 96 dots per inch.
-  HFONT font =
-      CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                  DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(face).c_str());
-  if (font == nullptr) return;
-  SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));
-  font_ = font;
+  UniqueGdiObject font(CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                   WideFromUtf8(face).c_str()));
+  if (!font.Valid()) return;
+  SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font.As<HFONT>()),
+               TRUE);
+  font_ = std::move(font);
 }
 
 int Win32NativeEdit::FontHeight() const {
   HWND hwnd = static_cast<HWND>(hwnd_);
   HDC dc = GetDC(hwnd);
-  HGDIOBJ old = font_ != nullptr ? SelectObject(dc, static_cast<HFONT>(font_)) : nullptr;
+  HGDIOBJ old = font_.Valid() ? SelectObject(dc, font_.As<HFONT>()) : nullptr;
   TEXTMETRICW metric{};
   GetTextMetricsW(dc, &metric);
   if (old != nullptr) SelectObject(dc, old);
@@ -175,9 +182,8 @@ int Win32NativeEdit::FontHeight() const {
 void Win32NativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {
   textColour_ = text & 0xFFFFFFu;
   backColour_ = back & 0xFFFFFFu;
-  if (backBrush_ != nullptr) DeleteObject(static_cast<HBRUSH>(backBrush_));
-  backBrush_ = CreateSolidBrush(backColour_);
-  coloured_ = backBrush_ != nullptr;
+  backBrush_.Reset(CreateSolidBrush(backColour_));
+  coloured_ = backBrush_.Valid();
   InvalidateRect(static_cast<HWND>(hwnd_), nullptr, TRUE);
 }
 

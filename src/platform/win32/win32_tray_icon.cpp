@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "platform/popup_menu.h"
-#include "platform/win32/hidden_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
@@ -19,20 +19,6 @@ namespace {
 constexpr wchar_t kTrayClass[] = L"QvTrayIcon";
 constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr UINT kIconId = 1;
-
-LRESULT CALLBACK TrayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(
-        hwnd, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  auto* tray = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  // Only the icon's own messages and the shell's registered broadcast go to the object: the
-  // creation messages come before it knows its window.
-  const bool ours = message == kTrayCallback || message >= 0xC000;
-  if (tray == nullptr || !ours) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return tray->OnMessage(message, wParam, lParam);
-}
 
 NOTIFYICONDATAW IconData(HWND hwnd) {
   NOTIFYICONDATAW data{};
@@ -46,7 +32,7 @@ NOTIFYICONDATAW IconData(HWND hwnd) {
 
 Win32TrayIcon::Win32TrayIcon() {
   // Top-level: message-only windows miss the TaskbarCreated broadcast.
-  hwnd_ = MakeHiddenWindow(kTrayClass, TrayProc, HiddenWindowKind::TopLevel, this);
+  (void)MakeHiddenWindow(kTrayClass, HiddenWindowKind::TopLevel, this);
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
@@ -56,10 +42,7 @@ Win32TrayIcon::~Win32TrayIcon() {
     NOTIFYICONDATAW data = IconData(hwnd);
     Shell_NotifyIconW(NIM_DELETE, &data);
   }
-  if (hwnd != nullptr) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
-  }
+  if (hwnd != nullptr) DestroyWindow(hwnd);
   for (const auto& [handle, icon] : images_) DestroyIcon(static_cast<HICON>(icon));
 }
 

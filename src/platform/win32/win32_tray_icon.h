@@ -31,6 +31,7 @@ class Win32TrayIcon final : public TrayIcon {
   void SetDoubleClickHandler(std::function<void()> handler) override;
 
   // The hidden window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { hwnd_ = hwnd; }
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
