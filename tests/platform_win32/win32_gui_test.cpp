@@ -437,6 +437,44 @@ TEST(Win32Edit, LengthLimitAndCharacterFilterHoldForTypingAndPaste) {
   EXPECT_EQ(edit.Text(), "1345678901");
 }
 
+// A key pressed while the keyboard is in one of the window's controls, as Windows queues it.
+void PressKey(Win32EventLoop& loop, WPARAM key) {
+  HWND focus = GetFocus();
+  ASSERT_NE(focus, nullptr);
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  Pump(loop, 100);
+}
+
+// In an edit, Tab moves to the window's next edit, and Return and Escape are the window's OK
+// and Cancel, as in the profile dialog's name field.
+TEST(Win32Edit, TabMovesOnAndReturnAndEscapeReachTheWindow) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {200, 60});
+  Win32NativeEdit name(shown.window), path(shown.window);
+  name.SetGeometry({0, 0, 200, 24});
+  path.SetGeometry({0, 30, 200, 54});
+  name.SetVisible(true);
+  path.SetVisible(true);
+  std::vector<DialogKey> keys;
+  shown.window.SetDialogKeyHandler([&](DialogKey key) { keys.push_back(key); });
+  shown.window.Show();
+  ASSERT_TRUE(shown.window.BringToForeground());
+  name.Focus(false);
+  Pump(loop, 200);
+  ASSERT_TRUE(name.HasFocus());
+
+  PressKey(loop, VK_TAB);
+  EXPECT_TRUE(path.HasFocus()) << "Tab left the focus where it was";
+  PressKey(loop, VK_TAB);
+  EXPECT_TRUE(name.HasFocus()) << "Tab does not come round to the first edit";
+  Type(name, L"Arena");
+  PressKey(loop, VK_RETURN);
+  PressKey(loop, VK_ESCAPE);
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Confirm, DialogKey::Cancel}));
+  EXPECT_EQ(name.Text(), "Arena") << "a dialog key was typed into the field";
+}
+
 // A key field given the focus before its window shows has it once the window is up, and gets
 // it back when the window is activated again after another one.
 TEST(Win32Edit, FocusGivenBeforeShowingHoldsAfterShowingAndReactivation) {

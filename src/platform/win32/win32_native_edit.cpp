@@ -19,12 +19,21 @@ bool IsCommandCharacter(wchar_t ch) {
   return ch < 0x20;
 }
 
+bool Held(int key) {
+  return GetKeyState(key) < 0;
+}
+
+// The characters of the keys the window takes: the edit would only beep at them.
+bool IsDialogKeyCharacter(WPARAM ch) {
+  return ch == L'\r' || ch == L'\t' || ch == 0x1B;
+}
+
 }  // namespace
 
 Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) : owner_(owner) {
-  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
-                              static_cast<HWND>(owner.Handle()), nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0,
+                              0, 0, 0, static_cast<HWND>(owner.Handle()), nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   hwnd_ = hwnd;
   if (hwnd == nullptr) return;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -52,7 +61,11 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
       hwnd_ = nullptr;
       return CallWindowProcW(base, hwnd, message, wParam, lParam);
     }
+    case WM_KEYDOWN:
+      if (HandDialogKey(static_cast<unsigned>(wParam))) return 0;
+      break;
     case WM_CHAR:
+      if (IsDialogKeyCharacter(wParam)) return 0;
       if (accepts_ && !IsCommandCharacter(static_cast<wchar_t>(wParam)) &&
           !accepts_(static_cast<char32_t>(wParam))) {
         return 0;
@@ -82,6 +95,23 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
       break;
   }
   return CallWindowProcW(base, hwnd, message, wParam, lParam);
+}
+
+bool Win32NativeEdit::HandDialogKey(unsigned key) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  HWND form = GetParent(hwnd);
+  if (Held(VK_CONTROL) || Held(VK_MENU)) return false;
+  if (key == VK_TAB) {
+    HWND next = GetNextDlgTabItem(form, hwnd, Held(VK_SHIFT) ? TRUE : FALSE);
+    if (next != nullptr && next != hwnd) {
+      SetFocus(next);
+      SendMessageW(next, EM_SETSEL, 0, -1);
+    }
+    return true;
+  }
+  if ((key != VK_RETURN && key != VK_ESCAPE) || Held(VK_SHIFT)) return false;
+  SendMessageW(form, WM_KEYDOWN, key, 0);
+  return true;
 }
 
 std::wstring Win32NativeEdit::Filtered(const std::wstring& text) const {

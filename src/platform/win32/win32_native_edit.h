@@ -44,6 +44,9 @@ class Win32NativeEdit final : public NativeEdit {
 
  private:
   void PasteFiltered();
+  // Return and Escape go to the window as its OK and Cancel; Tab (Shift+Tab) moves the focus to
+  // the window's next (previous) edit. True when `key` was one of them.
+  [[nodiscard]] bool HandDialogKey(unsigned key);
   [[nodiscard]] std::wstring Filtered(const std::wstring& text) const;
 
   Win32FormWindow& owner_;
