@@ -14,6 +14,7 @@
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
 #include "shell/startup.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ int main() {
       .signals = signals,
       .handToRunningApp =
           [](const qv::InstanceMessage& request) {
-            return qv::win32::HandToRunningApp(qv::kInstanceName, request, kHandOverTimeoutMs);
+            return qv::win32::HandToRunningApp(qv::kInstanceName, qv::kMainWindowClass,
+                                               qv::win32::WideFromUtf8(qv::kInstanceCaption),
+                                               request, kHandOverTimeoutMs);
           },
   };
   // The arguments as UTF-16 from Windows, so that any file name reaches the commands whole.

@@ -41,11 +41,11 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "skin/skin_message.h"
+#include "windows_names.h"
 
 namespace qv {
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"TForm1";
 constexpr wchar_t kDialogWindowClass[] = L"QvSkinWindow";
 
 int Run(const AppOptions& options) {
@@ -63,6 +63,7 @@ int Run(const AppOptions& options) {
                                        kInstanceTags);
   const StartupOptions startup = ReadCommandLine(options.rest);
   const auto diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  instance.SetDiagnostic(diagnostic);
   AppSettings start;
   const bool runsOn = StartProcess(startup, {loop, instance, messageBox, diagnostic}, [&] {
     start = LoadAppSettings(win32::FolderInputsFromWindows(options.configDir));

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
@@ -632,7 +633,8 @@ std::optional<InstanceReply> Request(Win32EventLoop& loop, const InstanceMessage
   std::optional<InstanceReply> reply;
   std::atomic<bool> done{false};
   std::thread tool([&] {
-    reply = HandToRunningApp(TestIdentity().pipe, request, 5000);
+    reply = HandToRunningApp(TestIdentity().pipe, TestIdentity().windowClass,
+                             TestIdentity().caption, request, 5000);
     done = true;
   });
   auto poll = loop.CreateTimer();
@@ -654,6 +656,7 @@ TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
   Win32InstanceChannel primary(loop, TestIdentity(), kTags);
   ASSERT_EQ(primary.TryBecomePrimary(), InstanceClaim::Primary);
   Win32FormWindow window(loop, TestIdentity().windowClass);
+  window.SetTitle(Utf8FromWide(TestIdentity().caption));
   primary.AttachWindow(window);
   const DWORD loopThread = GetCurrentThreadId();
   bool onLoop = false;
@@ -673,8 +676,59 @@ TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
   ASSERT_TRUE(refused.has_value());
   EXPECT_NE(refused->status, 0);
   EXPECT_FALSE(onLoop);
+
+  // Tools at once, and one right after another: each finds the pipe listening and is answered.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::optional<InstanceReply>> replies(4);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> tools;
+    for (int i = 0; i < 4; ++i) {
+      tools.emplace_back([&, i] {
+        replies[static_cast<std::size_t>(i)] = HandToRunningApp(
+            TestIdentity().pipe, TestIdentity().windowClass, TestIdentity().caption,
+            {.number = kInstanceRequestApply, .tags = kTags, .argument = i + 1}, 5000);
+        ++finished;
+        loop.Post([] {});  // wakes the wait below
+      });
+    }
+    ASSERT_TRUE(loop.WaitUntil([&] { return finished.load() == 4; }));
+    for (auto& tool : tools) tool.join();
+    for (int i = 0; i < 4; ++i) {
+      const auto& reply = replies[static_cast<std::size_t>(i)];
+      ASSERT_TRUE(reply.has_value()) << "tool " << i << " found no pipe, round " << round;
+      EXPECT_EQ(reply->text, "slot " + std::to_string(i + 1));
+    }
+  }
   primary.Release();
   EXPECT_FALSE(Request(loop, apply).has_value());
+}
+
+// A pipe of the name made before the application listens: the application says so, and the
+// tool, finding a pipe that the application's window does not serve, refuses rather than work
+// beside it.
+TEST(Win32Instance, TakenPipeNameIsReportedAndTheToolRefuses) {
+  constexpr InstanceTags kTags{.tag16 = 0x1234, .tag32 = 0x89ABCDEF};
+  Win32EventLoop loop;
+  const UniqueHandle squatter(CreateNamedPipeW(InstancePipeName(TestIdentity().pipe).c_str(),
+                                               PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 512, 512, 0,
+                                               nullptr));
+  ASSERT_TRUE(squatter.Valid());
+  Win32InstanceChannel primary(loop, TestIdentity(), kTags);
+  ASSERT_EQ(primary.TryBecomePrimary(), InstanceClaim::Primary);
+  Win32FormWindow window(loop, TestIdentity().windowClass);
+  primary.AttachWindow(window);
+  std::vector<std::string> told;
+  primary.SetDiagnostic([&](const std::string& line) { told.push_back(line); });
+  EXPECT_FALSE(primary.Listen());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("taken"), std::string::npos) << told[0];
+
+  // No window of the application serves the squatter's pipe.
+  const auto refused =
+      Request(loop, {.number = kInstanceRequestApply, .tags = kTags, .argument = 3});
+  ASSERT_TRUE(refused.has_value()) << "the tool would work beside the application";
+  EXPECT_NE(refused->status, 0);
+  EXPECT_NE(refused->text.find("another program"), std::string::npos) << refused->text;
 }
 
 TEST(Win32Shell, OnlyWebAddressesAreOpened) {

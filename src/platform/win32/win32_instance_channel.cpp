@@ -18,14 +18,6 @@ bool IsInstanceMessage(unsigned message) {
 
 constexpr int kRequestReadMs = 5000;
 
-UniqueHandle NewPipeInstance(const std::wstring& name) {
-  // The first instance only: a pipe of this name that someone else made is never shared.
-  return UniqueHandle(CreateNamedPipeW(
-      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
-      0, nullptr));
-}
-
 // The loop's answer to one request, shared with the pipe's thread.
 struct PendingAnswer {
   InstanceReply reply{.status = 1, .text = "qv217r-config refused the request"};
@@ -85,45 +77,64 @@ bool Win32InstanceChannel::Listen() {
   });
   AllowMessages(true);
   listening_ = true;
-  if (!identity_.pipe.empty() && !stopEvent_.Valid()) {
-    // Made here, so a tool started right after finds it.
-    UniqueHandle pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
-    if (pipe.Valid()) stopEvent_ = MakeEvent(true);
-    if (stopEvent_.Valid()) {
-      server_ = std::thread([this, first = pipe.Release()] { ServePipe(first); });
+  if (identity_.pipe.empty() || stopEvent_.Valid()) return true;
+  // Made here, so a tool started right after finds it.
+  UniqueHandle first = MakePipeInstance(InstancePipeName(identity_.pipe), true);
+  if (!first.Valid()) {
+    if (log_) {
+      log_(
+          "the request pipe's name is taken by another program: requests of qv217r-ctl are "
+          "not taken, and the tool refuses to work beside this program");
     }
+    return false;
   }
+  stopEvent_ = MakeEvent(true);
+  if (!stopEvent_.Valid()) return false;
+  // The guard is copied here, on the loop's thread, which alone resets it.
+  server_ = std::thread([this, pipe = first.Release(), alive = std::weak_ptr<bool>(alive_)] {
+    ServePipe(pipe, alive);
+  });
   return true;
 }
 
-void Win32InstanceChannel::ServePipe(void* first) {
+bool Win32InstanceChannel::Connect(void* pipe, void* connectDone) {
+  ResetEvent(connectDone);
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = connectDone;
+  if (ConnectNamedPipe(pipe, &overlapped) != FALSE) return true;
+  const DWORD error = GetLastError();
+  // A client that came before the call is connected already.
+  if (error == ERROR_PIPE_CONNECTED) return true;
+  if (error != ERROR_IO_PENDING) return false;
+  const HANDLE waits[] = {connectDone, stopEvent_.Get()};
+  const bool stopping = WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0;
+  if (stopping) CancelIo(pipe);
+  DWORD unused = 0;
+  return GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
+}
+
+void Win32InstanceChannel::ServePipe(void* first, const std::weak_ptr<bool>& alive) {
   const std::wstring name = InstancePipeName(identity_.pipe);
-  HANDLE stop = stopEvent_.Get();
-  // Each client's instance is closed before the next is made: the pipe has one instance.
-  for (UniqueHandle owned(first); owned.Valid(); owned.Reset(), owned = NewPipeInstance(name)) {
-    HANDLE pipe = owned.Get();
-    const UniqueHandle connectDone = MakeEvent(true);
-    if (!connectDone.Valid()) return;
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = connectDone.Get();
-    bool connected =
-        ConnectNamedPipe(pipe, &overlapped) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
-    bool stopping = false;
-    if (!connected && GetLastError() == ERROR_IO_PENDING) {
-      const HANDLE waits[] = {overlapped.hEvent, stop};
-      const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      stopping = woke != WAIT_OBJECT_0;
-      if (stopping) CancelIo(pipe);
-      DWORD unused = 0;
-      connected = GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
+  UniqueHandle listening(first);
+  const UniqueHandle connectDone = MakeEvent(true);
+  if (!connectDone.Valid()) return;
+  while (listening.Valid() && WaitForSingleObject(stopEvent_.Get(), 0) == WAIT_TIMEOUT) {
+    if (!Connect(listening.Get(), connectDone.Get())) {
+      // Stopped; or a client that left before it was taken, after which the instance listens
+      // again.
+      if (DisconnectNamedPipe(listening.Get()) == FALSE) return;
+      continue;
     }
-    if (connected) Answer(pipe);
-    DisconnectNamedPipe(pipe);
-    if (stopping || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;
+    // The next instance listens before this client is answered: a tool never finds the name
+    // without one, and a second tool waits its turn.
+    UniqueHandle next = MakePipeInstance(name, false);
+    Answer(listening.Get(), alive);
+    DisconnectNamedPipe(listening.Get());
+    listening = std::move(next);
   }
 }
 
-void Win32InstanceChannel::Answer(void* pipe) {
+void Win32InstanceChannel::Answer(void* pipe, const std::weak_ptr<bool>& alive) {
   // Another user's program gets no answer, not even a refusal.
   if (!PipePeerIsSameUser(pipe, false)) return;
   std::array<std::uint8_t, kPipeRequestSize> wire{};
@@ -134,7 +145,7 @@ void Win32InstanceChannel::Answer(void* pipe) {
   auto pending = std::make_shared<PendingAnswer>();
   if (!pending->done.Valid()) return;
   if (request.tags == own_) {
-    loop_.Post([this, pending, request, alive = std::weak_ptr<bool>(alive_)] {
+    loop_.Post([this, pending, request, alive] {
       if (alive.lock() && requests_) pending->reply = requests_(request);
       SetEvent(pending->done.Get());
     });
@@ -181,12 +192,13 @@ bool Win32InstanceChannel::TerminatePrimary() {
 }
 
 void Win32InstanceChannel::Release() {
-  alive_.reset();
   if (stopEvent_.Valid()) {
     SetEvent(stopEvent_.Get());
     if (server_.joinable()) server_.join();
     stopEvent_.Reset();
   }
+  // After the pipe's thread ended: a request still queued on the loop finds nobody to answer.
+  alive_ = std::make_shared<bool>(true);
   if (listening_) {
     AllowMessages(false);
     if (window_ != nullptr) window_->SetMessageHook({});

@@ -46,7 +46,49 @@ std::wstring OwnSidText() {
   return result;
 }
 
+// Whether the pipe's server is this user's process that owns the application's window.
+bool PipeServedBy(HANDLE pipe, const std::wstring& windowClass, const std::wstring& caption) {
+  ULONG server = 0;
+  if (!GetNamedPipeServerProcessId(pipe, &server) || server == 0) return false;
+  HWND window = FindWindowW(windowClass.c_str(), caption.c_str());
+  DWORD owner = 0;
+  if (window == nullptr || GetWindowThreadProcessId(window, &owner) == 0) return false;
+  return owner == server && PipePeerIsSameUser(pipe, true);
+}
+
 }  // namespace
+
+UniqueHandle MakePipeInstance(const std::wstring& name, bool first) {
+  // Generic access for this user alone, protected from inherited entries.
+  const std::wstring sddl = L"D:P(A;;GA;;;" + OwnSidText() + L")";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return {};
+  }
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof(security);
+  security.lpSecurityDescriptor = descriptor;
+  UniqueHandle pipe(CreateNamedPipeW(
+      name.c_str(),
+      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0u),
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, &security));
+  const DWORD error = GetLastError();
+  LocalFree(descriptor);
+  // Where FILE_FLAG_FIRST_PIPE_INSTANCE is not enforced (Wine), a first instance that is not
+  // the only one joined another program's pipe.
+  DWORD instances = 0;
+  if (first && pipe.Valid() &&
+      (!GetNamedPipeHandleStateW(pipe.Get(), nullptr, &instances, nullptr, nullptr, nullptr, 0) ||
+       instances != 1)) {
+    pipe.Reset();
+    SetLastError(ERROR_ACCESS_DENIED);
+    return pipe;
+  }
+  SetLastError(error);
+  return pipe;
+}
 
 bool PipeTransfer(void* handle, void* data, unsigned long size, bool write, int timeoutMs) {
   HANDLE pipe = static_cast<HANDLE>(handle);
@@ -113,21 +155,38 @@ bool PipePeerIsSameUser(void* pipe, bool peerIsServer) {
 }
 
 std::optional<InstanceReply> HandToRunningApp(const std::string& name,
+                                              const std::wstring& windowClass,
+                                              const std::wstring& caption,
                                               const InstanceMessage& request, int timeoutMs) {
   const std::wstring pipeName = InstancePipeName(name);
+  // The server may learn who asks, never act as the tool's user.
   const auto open = [&pipeName] {
-    return UniqueHandle(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    return UniqueHandle(CreateFileW(
+        pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
   };
+  // Busy: every instance has a client. The waiters all wake when one listens again and only
+  // one gets it, so the others wait again, up to the timeout.
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   UniqueHandle opened = open();
-  if (!opened.Valid() && GetLastError() == ERROR_PIPE_BUSY &&
-      WaitNamedPipeW(pipeName.c_str(), static_cast<DWORD>(timeoutMs))) {
+  while (!opened.Valid() && GetLastError() == ERROR_PIPE_BUSY) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline || !WaitNamedPipeW(pipeName.c_str(), static_cast<DWORD>(std::max<ULONGLONG>(
+                                                                 deadline - now, 1)))) {
+      break;
+    }
     opened = open();
   }
   if (!opened.Valid()) return std::nullopt;
   HANDLE pipe = opened.Get();
-  // A pipe of that name made by another user is not our application: nothing is sent to it.
-  if (!PipePeerIsSameUser(pipe, true)) return std::nullopt;
+  // A pipe of that name that another program made is not our application: nothing is sent to
+  // it, and the tool does not work beside an application that may be running.
+  if (!PipeServedBy(pipe, windowClass, caption)) {
+    return InstanceReply{.status = 1,
+                         .text =
+                             "the request pipe of qv217r-config is held by another program; "
+                             "nothing was done"};
+  }
   auto wire = EncodePipeRequest(request);
   const InstanceReply failed{.status = 1, .text = "qv217r-config did not answer"};
   if (!PipeTransfer(pipe, wire.data(), static_cast<DWORD>(wire.size()), true, timeoutMs)) {
