@@ -554,6 +554,37 @@ TEST(Win32Tray, IconIsAddedAgainWhenTheShellRestarts) {
   EXPECT_TRUE(tray.Visible());
 }
 
+// A shell that refuses the first NIM_ADD (Explorer still starting at logon): the icon is
+// offered again until the shell takes it. The refusal is made here by an icon of the same
+// window and id already in the tray, which the shell does not add twice.
+TEST(Win32Tray, IconRefusedAtFirstIsOfferedAgainUntilTaken) {
+  Win32EventLoop loop;
+  Win32TrayIcon tray;
+  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  HWND owner = FindWindowW(L"QvTrayIcon", nullptr);
+  ASSERT_NE(owner, nullptr);
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner;
+  data.uID = 1;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  tray.SetHint("qv217r test");
+  tray.SetVisible(true);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  ASSERT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "no icon left in the tray";
+  bool inTray = false;
+  auto poll = loop.CreateTimer();
+  poll->SetInterval(100);
+  poll->SetHandler([&] {
+    data.uFlags = NIF_TIP;
+    inTray = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  });
+  poll->Start();
+  const auto start = loop.NowMs();
+  ASSERT_TRUE(loop.WaitUntil([&] { return inTray || loop.NowMs() - start > 5000; }));
+  EXPECT_TRUE(inTray) << "the refused icon was not offered again";
+}
+
 // The shell's notifications for the icon, as the shell sends them (the callback message the
 // icon was added with, the mouse message in lParam): a double click runs its handler, the right
 // button opens the menu, and nothing runs while the icon takes no clicks.

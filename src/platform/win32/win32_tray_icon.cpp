@@ -19,6 +19,9 @@ namespace {
 constexpr wchar_t kTrayClass[] = L"QvTrayIcon";
 constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr UINT kIconId = 1;
+// While the shell refuses the icon (Explorer still starting at logon), it is offered again.
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kRetryMs = 1000;
 
 NOTIFYICONDATAW IconData(HWND hwnd) {
   NOTIFYICONDATAW data{};
@@ -38,7 +41,7 @@ Win32TrayIcon::Win32TrayIcon() {
 
 Win32TrayIcon::~Win32TrayIcon() {
   HWND hwnd = static_cast<HWND>(hwnd_);
-  if (visible_) {
+  if (added_) {
     NOTIFYICONDATAW data = IconData(hwnd);
     Shell_NotifyIconW(NIM_DELETE, &data);
   }
@@ -64,7 +67,7 @@ void Win32TrayIcon::ShowImage(int image) {
   const auto it = images_.find(image);
   if (it == images_.end()) return;
   icon_ = it->second;
-  if (visible_) Update(NIF_ICON);
+  if (added_) Update(NIF_ICON);
 }
 
 void Win32TrayIcon::UseAsApplicationIcon(int image) {
@@ -73,7 +76,7 @@ void Win32TrayIcon::UseAsApplicationIcon(int image) {
 
 void Win32TrayIcon::SetHint(const std::string& text) {
   hint_ = WideFromUtf8(text);
-  if (visible_) Update(NIF_TIP);
+  if (added_) Update(NIF_TIP);
 }
 
 void Win32TrayIcon::SetMenu(PopupMenu* menu) {
@@ -82,13 +85,25 @@ void Win32TrayIcon::SetMenu(PopupMenu* menu) {
 
 void Win32TrayIcon::SetVisible(bool visible) {
   if (visible == visible_) return;
+  visible_ = visible;
   if (visible) {
-    visible_ = Add();
+    TryAdd();
     return;
   }
+  KillTimer(static_cast<HWND>(hwnd_), kRetryTimer);
+  if (!added_) return;
   NOTIFYICONDATAW data = IconData(static_cast<HWND>(hwnd_));
   Shell_NotifyIconW(NIM_DELETE, &data);
-  visible_ = false;
+  added_ = false;
+}
+
+void Win32TrayIcon::TryAdd() {
+  added_ = Add();
+  if (added_) {
+    KillTimer(static_cast<HWND>(hwnd_), kRetryTimer);
+  } else {
+    SetTimer(static_cast<HWND>(hwnd_), kRetryTimer, kRetryMs, nullptr);
+  }
 }
 
 bool Win32TrayIcon::Add() {
@@ -129,8 +144,13 @@ std::intptr_t Win32TrayIcon::OnMessage(unsigned message, std::uintptr_t wParam,
                                        std::intptr_t lParam) {
   HWND hwnd = static_cast<HWND>(hwnd_);
   if (message == taskbarCreated_ && taskbarCreated_ != 0) {
-    // The shell restarted and forgot every icon.
-    if (visible_) visible_ = Add();
+    // The shell (re)started and forgot every icon, or is there at last.
+    added_ = false;
+    if (visible_) TryAdd();
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kRetryTimer) {
+    if (visible_ && !added_) TryAdd();
     return 0;
   }
   if (message != kTrayCallback || !mouseEnabled_) {
