@@ -29,6 +29,7 @@
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_process.h"
+#include "platform/win32/win32_session_end.h"
 #include "platform/win32/win32_sleep_monitor.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
@@ -157,6 +158,13 @@ int Run(const AppOptions& options) {
     } else {
       log("the resume from sleep cannot be watched");
     }
+  }
+  // At logoff Windows ends the process right after WM_ENDSESSION: no destructor runs then.
+  const std::unique_ptr<win32::Win32SessionEnd> session = win32::Win32SessionEnd::Create();
+  if (session) {
+    session->SetEndHandler([&form] { form.SaveBeforeSessionEnd(); });
+  } else {
+    diagnostic("qv217r-config: the end of the session cannot be watched");
   }
   loop.Run();
   form.SetFocusSource(nullptr);

@@ -26,6 +26,7 @@
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_popup_menu.h"
+#include "platform/win32/win32_session_end.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_window.h"
@@ -621,6 +622,22 @@ TEST(Win32Tray, ShellNotificationsRunTheHandlersAndOpenTheMenu) {
   SetTimer(nullptr, 0, 300, CloseMenu);
   SendMessageW(owner, callback, 1, WM_RBUTTONUP);
   EXPECT_TRUE(menuSeen) << "the right button opened no menu";
+}
+
+// Logoff as Windows tells of it: the question is answered yes at once, and the handler runs
+// inside WM_ENDSESSION, once, only when the session really ends.
+TEST(Win32SessionEnd, QuestionIsAnsweredAtOnceAndTheEndRunsTheHandlerOnce) {
+  const auto session = Win32SessionEnd::Create();
+  ASSERT_NE(session, nullptr);
+  HWND window = static_cast<HWND>(session->Window());
+  int ended = 0;
+  session->SetEndHandler([&] { ++ended; });
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ended, 0) << "a cancelled logoff ran the handler";
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ended, 1);
 }
 
 InstanceIdentity TestIdentity() {
