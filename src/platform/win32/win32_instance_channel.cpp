@@ -171,6 +171,9 @@ bool Win32InstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t t
   if (target == nullptr) return false;
   DWORD pid = 0;
   GetWindowThreadProcessId(target, &pid);
+  // The starting copy has the foreground the user gave it; the running one may take it over to
+  // show its window, which Windows would refuse it otherwise.
+  if (pid != 0) AllowSetForegroundWindow(pid);
   if (!PostMessageW(target, static_cast<UINT>(number), tag16, static_cast<LPARAM>(tag32))) {
     return false;
   }
