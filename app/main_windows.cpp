@@ -7,7 +7,7 @@
 #undef LoadImage
 
 #include <exception>
-#include <iostream>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/sim/simulated_receiver.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_cursor.h"
+#include "platform/win32/win32_diagnostic_log.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_focus_source.h"
@@ -48,6 +49,7 @@ namespace qv {
 namespace {
 
 constexpr wchar_t kDialogWindowClass[] = L"QvSkinWindow";
+constexpr char kDiagnosticLogName[] = "qv217r-config.log";
 
 int Run(const AppOptions& options) {
   win32::Win32EventLoop loop;
@@ -63,7 +65,11 @@ int Run(const AppOptions& options) {
                                         .pipe = kInstanceName},
                                        kInstanceTags);
   const StartupOptions startup = ReadCommandLine(options.rest);
-  const auto diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  // A GUI program has no standard error: the lines go to a log in the settings folder.
+  const auto folders = ResolveFolders(win32::FolderInputsFromWindows(options.configDir));
+  win32::Win32DiagnosticLog diagnosticLog(folders ? folders->settings / kDiagnosticLogName
+                                                  : std::filesystem::path());
+  const auto diagnostic = [&diagnosticLog](const std::string& line) { diagnosticLog.Write(line); };
   instance.SetDiagnostic(diagnostic);
   AppSettings start;
   const bool runsOn = StartProcess(startup, {loop, instance, messageBox, diagnostic}, [&] {
@@ -147,8 +153,8 @@ int Run(const AppOptions& options) {
   std::unique_ptr<win32::Win32SleepMonitor> sleep;
   std::unique_ptr<win32::Win32FocusSource> focus;
   if (form.AppReady()) {
-    const auto log = [](const std::string& line) {
-      std::cerr << "qv217r-config: " << line << "\n";
+    const auto log = [&diagnostic](const std::string& line) {
+      diagnostic("qv217r-config: " + line);
     };
     focus = win32::Win32FocusSource::Create(loop, log);
     form.SetFocusSource(focus.get());
