@@ -1,12 +1,15 @@
 // qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. An apply goes to
 // the running application of this user and session when there is one.
 
-#include <iostream>
+#include <windows.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ctl/tool.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_console.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_hid_controller.h"
 #include "platform/win32/win32_instance_pipe.h"
@@ -14,6 +17,7 @@
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_process.h"
 #include "shell/startup.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -42,10 +46,20 @@ int main() {
       .signals = signals,
       .handToRunningApp =
           [](const qv::InstanceMessage& request) {
-            return qv::win32::HandToRunningApp(qv::kInstanceName, request, kHandOverTimeoutMs);
+            return qv::win32::HandToRunningApp(qv::kInstanceName, qv::kMainWindowClass,
+                                               qv::win32::WideFromUtf8(qv::kInstanceCaption),
+                                               request, kHandOverTimeoutMs);
           },
   };
   // The arguments as UTF-16 from Windows, so that any file name reaches the commands whole.
   const std::vector<std::string> args = qv::win32::CommandLineArguments();
-  return qv::ctl::RunTool(platform, args, std::cout, std::cerr);
+  // The text as UTF-16 to a console, as UTF-8 bytes when redirected.
+  qv::win32::ConsoleStreamBuf outBuffer(GetStdHandle(STD_OUTPUT_HANDLE));
+  qv::win32::ConsoleStreamBuf errBuffer(GetStdHandle(STD_ERROR_HANDLE));
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  const int code = qv::ctl::RunTool(platform, args, out, err);
+  out.flush();
+  err.flush();
+  return code;
 }

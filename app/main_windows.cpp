@@ -7,7 +7,7 @@
 #undef LoadImage
 
 #include <exception>
-#include <iostream>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/sim/simulated_receiver.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_cursor.h"
+#include "platform/win32/win32_diagnostic_log.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_focus_source.h"
@@ -29,6 +30,7 @@
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_process.h"
+#include "platform/win32/win32_session_end.h"
 #include "platform/win32/win32_sleep_monitor.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
@@ -41,16 +43,21 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "skin/skin_message.h"
+#include "windows_names.h"
 
 namespace qv {
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"TForm1";
 constexpr wchar_t kDialogWindowClass[] = L"QvSkinWindow";
+constexpr char kDiagnosticLogName[] = "qv217r-config.log";
 
 int Run(const AppOptions& options) {
   win32::Win32EventLoop loop;
   win32::Win32MessageBox messageBox;
+  if (!loop.Valid()) {
+    messageBox.Show("The program's event loop cannot be made.");
+    return 0;
+  }
   win32::Win32InstanceChannel instance(loop,
                                        {.semaphore = win32::WideFromUtf8(kInstanceCaption),
                                         .windowClass = kMainWindowClass,
@@ -58,7 +65,12 @@ int Run(const AppOptions& options) {
                                         .pipe = kInstanceName},
                                        kInstanceTags);
   const StartupOptions startup = ReadCommandLine(options.rest);
-  const auto diagnostic = [](const std::string& line) { std::cerr << line << "\n"; };
+  // A GUI program has no standard error: the lines go to a log in the settings folder.
+  const auto folders = ResolveFolders(win32::FolderInputsFromWindows(options.configDir));
+  win32::Win32DiagnosticLog diagnosticLog(folders ? folders->settings / kDiagnosticLogName
+                                                  : std::filesystem::path());
+  const auto diagnostic = [&diagnosticLog](const std::string& line) { diagnosticLog.Write(line); };
+  instance.SetDiagnostic(diagnostic);
   AppSettings start;
   const bool runsOn = StartProcess(startup, {loop, instance, messageBox, diagnostic}, [&] {
     start = LoadAppSettings(win32::FolderInputsFromWindows(options.configDir));
@@ -83,6 +95,10 @@ int Run(const AppOptions& options) {
   HidController& hid = simulated ? simulated->Controller() : *machineHid;
 
   win32::Win32FormWindow window(loop, kMainWindowClass);
+  if (!window.Valid()) {
+    messageBox.Show("The program's window cannot be made.");
+    return 0;
+  }
   instance.AttachWindow(window);
   win32::Win32FormWindow hintWindow(loop, kDialogWindowClass, &window);
   win32::Win32TrayIcon tray;
@@ -137,8 +153,8 @@ int Run(const AppOptions& options) {
   std::unique_ptr<win32::Win32SleepMonitor> sleep;
   std::unique_ptr<win32::Win32FocusSource> focus;
   if (form.AppReady()) {
-    const auto log = [](const std::string& line) {
-      std::cerr << "qv217r-config: " << line << "\n";
+    const auto log = [&diagnostic](const std::string& line) {
+      diagnostic("qv217r-config: " + line);
     };
     focus = win32::Win32FocusSource::Create(loop, log);
     form.SetFocusSource(focus.get());
@@ -148,6 +164,13 @@ int Run(const AppOptions& options) {
     } else {
       log("the resume from sleep cannot be watched");
     }
+  }
+  // At logoff Windows ends the process right after WM_ENDSESSION: no destructor runs then.
+  const std::unique_ptr<win32::Win32SessionEnd> session = win32::Win32SessionEnd::Create();
+  if (session) {
+    session->SetEndHandler([&form] { form.SaveBeforeSessionEnd(); });
+  } else {
+    diagnostic("qv217r-config: the end of the session cannot be watched");
   }
   loop.Run();
   form.SetFocusSource(nullptr);

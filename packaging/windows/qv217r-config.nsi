@@ -1,7 +1,8 @@
 ; The Windows installer: per machine into Program Files, the data folder beside the programs,
 ; a Start-menu entry, a start at login for every user and an uninstaller. The build passes:
-;   VERSION, PUBLISHER, STAGE (the folder laid out as installed), OUTFILE, and TRAY when the
-;   tray program is part of the build.
+;   VERSION, PUBLISHER, STAGE (the folder laid out as installed), OUTFILE, UNINSTALL_DATA (the
+;   list of the data files it installs, for the uninstaller) and TRAY when the tray program is
+;   part of the build.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -33,12 +34,20 @@ Function .onInit
   SetRegView 64
 FunctionEnd
 
+; A running tray program holds its files open and would write its settings after they were
+; replaced: it is ended first, as its own Destroy does (which waits for it to go).
+!macro CloseRunningProgram
+  IfFileExists "$INSTDIR\qv217r-config.exe" 0 +2
+    ExecWait '"$INSTDIR\qv217r-config.exe" Destroy'
+!macroend
+
 Function un.onInit
   SetShellVarContext all
   SetRegView 64
 FunctionEnd
 
 Section "Install"
+  !insertmacro CloseRunningProgram
   SetOutPath "$INSTDIR"
   File "${STAGE}\qv217r-ctl.exe"
   File "${STAGE}\config-set.ini"
@@ -70,6 +79,7 @@ SectionEnd
 ; user's application data) stay, and so does anything a user added to the program folder.
 Section "Uninstall"
 !ifdef TRAY
+  !insertmacro CloseRunningProgram
   DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
   Delete "$SMPROGRAMS\QV217R Mouse Configuration.lnk"
   Delete "$INSTDIR\qv217r-config.exe"
@@ -78,8 +88,7 @@ Section "Uninstall"
   Delete "$INSTDIR\config-set.ini"
   Delete "$INSTDIR\Icon.ico"
   Delete "$INSTDIR\IconUnplug.ico"
-  RMDir /r "$INSTDIR\skins"
-  RMDir /r "$INSTDIR\lang"
+  !include "${UNINSTALL_DATA}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

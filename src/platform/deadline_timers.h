@@ -33,10 +33,7 @@ class DeadlineTimer final : public Timer {
     if (running_) Start();
   }
   [[nodiscard]] int Interval() const override { return interval_; }
-  void Start() override {
-    running_ = true;
-    deadline_ = Clock::now() + std::chrono::milliseconds(interval_);
-  }
+  void Start() override;
   void Stop() override { running_ = false; }
   [[nodiscard]] bool Running() const override { return running_; }
 
@@ -80,6 +77,9 @@ class DeadlineTimerSet {
     return true;
   }
 
+  // Called on each start of a timer, for a loop that keeps a system timer on the next deadline.
+  void SetStartedHandler(std::function<void()> handler) { started_ = std::move(handler); }
+
   // The earliest deadline of a running timer; none when no timer runs.
   [[nodiscard]] std::optional<Clock::time_point> NextDeadline() const {
     std::optional<Clock::time_point> next;
@@ -93,6 +93,7 @@ class DeadlineTimerSet {
   friend class DeadlineTimer;
   std::map<std::uint64_t, DeadlineTimer*> timers_;
   std::uint64_t nextId_ = 1;
+  std::function<void()> started_;
 };
 
 inline DeadlineTimer::DeadlineTimer(DeadlineTimerSet& set, std::uint64_t id) : set_(set), id_(id) {
@@ -100,6 +101,11 @@ inline DeadlineTimer::DeadlineTimer(DeadlineTimerSet& set, std::uint64_t id) : s
 }
 inline DeadlineTimer::~DeadlineTimer() {
   set_.timers_.erase(id_);
+}
+inline void DeadlineTimer::Start() {
+  running_ = true;
+  deadline_ = Clock::now() + std::chrono::milliseconds(interval_);
+  if (set_.started_) set_.started_();
 }
 
 }  // namespace qv

@@ -129,8 +129,7 @@ TForm1::~TForm1() {
   link_->SetDownloadDoneHandler({});
   p_.hid.SetListener(nullptr);
   uiFont_.Release(p_.fonts);
-  if (link_) link_->FlushDpiLevel();
-  if (link_ && link_->RestorePending()) link_->SendPendingRestore();
+  SaveBeforeSessionEnd();
   p_.instance.SetMessageHandler({});
   p_.instance.SetRequestHandler({});
   if (installHook_) installHook_(false);
@@ -138,6 +137,12 @@ TForm1::~TForm1() {
   p_.instance.Release();
   p_.tray.SetVisible(false);
   p_.tray.SetMenu(nullptr);
+}
+
+void TForm1::SaveBeforeSessionEnd() {
+  if (!link_) return;
+  link_->FlushDpiLevel();
+  if (link_->RestorePending()) link_->SendPendingRestore();
 }
 
 void TForm1::BuildTrayMenu() {

@@ -118,6 +118,9 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   [[nodiscard]] GameFollower& Follower() { return *follower_; }
   // The system woke from sleep: the profile goes to the mouse again once the receiver settled.
   void SystemResumed();
+  // The session ends (logoff, shutdown) and the process with it: what the form saves when it
+  // goes (the DPI level, a pending restore to the mouse) is saved now.
+  void SaveBeforeSessionEnd();
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }
 
   // DeviceHost

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
@@ -24,6 +26,7 @@
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_popup_menu.h"
+#include "platform/win32/win32_session_end.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_window.h"
@@ -304,6 +307,98 @@ TEST(Win32Window, ModalRunEndsWithItsResultOrTheClosedResult) {
   EXPECT_EQ(shown.window.RunModal(-1), -1);
 }
 
+// Windows' own modal loops: a menu (#32768) or a dialog of this thread (#32770), as message
+// boxes and the common file dialogs are.
+BOOL CALLBACK FindThreadDialog(HWND hwnd, LPARAM found) {
+  wchar_t name[16]{};
+  GetClassNameW(hwnd, name, 16);
+  if (std::wstring(name) == L"#32770" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND ThreadDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindThreadDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool SystemModalOpen() {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  return (menu != nullptr && IsWindowVisible(menu)) || ThreadDialog() != nullptr;
+}
+
+void EndSystemModal() {
+  EndMenu();
+  if (HWND dialog = ThreadDialog(); dialog != nullptr) {
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// Ends the modal loop when the loop under test could not, so that a failing test ends.
+bool watchdogClosed = false;
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  watchdogClosed = true;
+  EndSystemModal();
+}
+
+// While a menu, a message box or a file dialog is open, the loop's timers fire and tasks
+// posted from another thread run (the device's reports and the tool's requests arrive so);
+// the loop's own timer closes the modal loop once both were seen inside it.
+TEST(Win32EventLoop, TimersAndPostsRunInsideTheSystemsModalLoops) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  shown.window.Show();
+  Pump(loop, 100);
+  Win32PopupMenu menu;
+  (void)menu.AddEntry(kMenuRoot, "LOAD PROFILE");
+  Win32FileDialogs dialogs(shown.window.Handle());
+  FileDialogOptions profiles;
+  profiles.filter = "Profile|*.pro";
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"popup menu", [&] { (void)menu.Popup(220, 220); }},
+      {"message box", [] { Win32MessageBox().Show("Please wait"); }},
+      {"file dialog", [&] { (void)dialogs.ChooseOpen(profiles); }},
+  };
+  for (const Case& c : cases) {
+    bool postedRanInside = false;
+    int ticksInside = 0;
+    bool closedByLoop = false;
+    auto closer = loop.CreateTimer();
+    closer->SetInterval(50);
+    closer->SetHandler([&] {
+      if (!SystemModalOpen()) return;
+      ++ticksInside;
+      if (ticksInside >= 3 && postedRanInside) {
+        closer->Stop();
+        closedByLoop = true;
+        EndSystemModal();
+      }
+    });
+    closer->Start();
+    std::thread device([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      loop.Post([&] { postedRanInside = SystemModalOpen(); });
+    });
+    watchdogClosed = false;
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 8000, Watchdog);
+    c.open();
+    KillTimer(nullptr, watchdog);
+    device.join();
+    Pump(loop, 50);  // the post, should it come only now
+    EXPECT_TRUE(postedRanInside) << c.name << ": a post waited for the modal loop to end";
+    EXPECT_GE(ticksInside, 3) << c.name << ": the loop's timer stood still";
+    EXPECT_TRUE(closedByLoop && !watchdogClosed) << c.name;
+  }
+}
+
 void Type(const Win32NativeEdit& edit, const std::wstring& keys) {
   for (wchar_t ch : keys) SendMessageW(static_cast<HWND>(edit.Handle()), WM_CHAR, ch, 1);
 }
@@ -342,6 +437,44 @@ TEST(Win32Edit, LengthLimitAndCharacterFilterHoldForTypingAndPaste) {
   SendMessageW(static_cast<HWND>(edit.Handle()), WM_PASTE, 0, 0);
   // Letters dropped, then cut at the limit.
   EXPECT_EQ(edit.Text(), "1345678901");
+}
+
+// A key pressed while the keyboard is in one of the window's controls, as Windows queues it.
+void PressKey(Win32EventLoop& loop, WPARAM key) {
+  HWND focus = GetFocus();
+  ASSERT_NE(focus, nullptr);
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  Pump(loop, 100);
+}
+
+// In an edit, Tab moves to the window's next edit, and Return and Escape are the window's OK
+// and Cancel, as in the profile dialog's name field.
+TEST(Win32Edit, TabMovesOnAndReturnAndEscapeReachTheWindow) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {200, 60});
+  Win32NativeEdit name(shown.window), path(shown.window);
+  name.SetGeometry({0, 0, 200, 24});
+  path.SetGeometry({0, 30, 200, 54});
+  name.SetVisible(true);
+  path.SetVisible(true);
+  std::vector<DialogKey> keys;
+  shown.window.SetDialogKeyHandler([&](DialogKey key) { keys.push_back(key); });
+  shown.window.Show();
+  ASSERT_TRUE(shown.window.BringToForeground());
+  name.Focus(false);
+  Pump(loop, 200);
+  ASSERT_TRUE(name.HasFocus());
+
+  PressKey(loop, VK_TAB);
+  EXPECT_TRUE(path.HasFocus()) << "Tab left the focus where it was";
+  PressKey(loop, VK_TAB);
+  EXPECT_TRUE(name.HasFocus()) << "Tab does not come round to the first edit";
+  Type(name, L"Arena");
+  PressKey(loop, VK_RETURN);
+  PressKey(loop, VK_ESCAPE);
+  EXPECT_EQ(keys, (std::vector<DialogKey>{DialogKey::Confirm, DialogKey::Cancel}));
+  EXPECT_EQ(name.Text(), "Arena") << "a dialog key was typed into the field";
 }
 
 // A key field given the focus before its window shows has it once the window is up, and gets
@@ -422,6 +555,37 @@ TEST(Win32Tray, IconIsAddedAgainWhenTheShellRestarts) {
   EXPECT_TRUE(tray.Visible());
 }
 
+// A shell that refuses the first NIM_ADD (Explorer still starting at logon): the icon is
+// offered again until the shell takes it. The refusal is made here by an icon of the same
+// window and id already in the tray, which the shell does not add twice.
+TEST(Win32Tray, IconRefusedAtFirstIsOfferedAgainUntilTaken) {
+  Win32EventLoop loop;
+  Win32TrayIcon tray;
+  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  HWND owner = FindWindowW(L"QvTrayIcon", nullptr);
+  ASSERT_NE(owner, nullptr);
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = owner;
+  data.uID = 1;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  tray.SetHint("qv217r test");
+  tray.SetVisible(true);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  ASSERT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "no icon left in the tray";
+  bool inTray = false;
+  auto poll = loop.CreateTimer();
+  poll->SetInterval(100);
+  poll->SetHandler([&] {
+    data.uFlags = NIF_TIP;
+    inTray = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  });
+  poll->Start();
+  const auto start = loop.NowMs();
+  ASSERT_TRUE(loop.WaitUntil([&] { return inTray || loop.NowMs() - start > 5000; }));
+  EXPECT_TRUE(inTray) << "the refused icon was not offered again";
+}
+
 // The shell's notifications for the icon, as the shell sends them (the callback message the
 // icon was added with, the mouse message in lParam): a double click runs its handler, the right
 // button opens the menu, and nothing runs while the icon takes no clicks.
@@ -458,6 +622,22 @@ TEST(Win32Tray, ShellNotificationsRunTheHandlersAndOpenTheMenu) {
   SetTimer(nullptr, 0, 300, CloseMenu);
   SendMessageW(owner, callback, 1, WM_RBUTTONUP);
   EXPECT_TRUE(menuSeen) << "the right button opened no menu";
+}
+
+// Logoff as Windows tells of it: the question is answered yes at once, and the handler runs
+// inside WM_ENDSESSION, once, only when the session really ends.
+TEST(Win32SessionEnd, QuestionIsAnsweredAtOnceAndTheEndRunsTheHandlerOnce) {
+  const auto session = Win32SessionEnd::Create();
+  ASSERT_NE(session, nullptr);
+  HWND window = static_cast<HWND>(session->Window());
+  int ended = 0;
+  session->SetEndHandler([&] { ++ended; });
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ended, 0) << "a cancelled logoff ran the handler";
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ended, 1);
 }
 
 InstanceIdentity TestIdentity() {
@@ -501,7 +681,8 @@ std::optional<InstanceReply> Request(Win32EventLoop& loop, const InstanceMessage
   std::optional<InstanceReply> reply;
   std::atomic<bool> done{false};
   std::thread tool([&] {
-    reply = HandToRunningApp(TestIdentity().pipe, request, 5000);
+    reply = HandToRunningApp(TestIdentity().pipe, TestIdentity().windowClass,
+                             TestIdentity().caption, request, 5000);
     done = true;
   });
   auto poll = loop.CreateTimer();
@@ -523,6 +704,7 @@ TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
   Win32InstanceChannel primary(loop, TestIdentity(), kTags);
   ASSERT_EQ(primary.TryBecomePrimary(), InstanceClaim::Primary);
   Win32FormWindow window(loop, TestIdentity().windowClass);
+  window.SetTitle(Utf8FromWide(TestIdentity().caption));
   primary.AttachWindow(window);
   const DWORD loopThread = GetCurrentThreadId();
   bool onLoop = false;
@@ -542,8 +724,59 @@ TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
   ASSERT_TRUE(refused.has_value());
   EXPECT_NE(refused->status, 0);
   EXPECT_FALSE(onLoop);
+
+  // Tools at once, and one right after another: each finds the pipe listening and is answered.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::optional<InstanceReply>> replies(4);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> tools;
+    for (int i = 0; i < 4; ++i) {
+      tools.emplace_back([&, i] {
+        replies[static_cast<std::size_t>(i)] = HandToRunningApp(
+            TestIdentity().pipe, TestIdentity().windowClass, TestIdentity().caption,
+            {.number = kInstanceRequestApply, .tags = kTags, .argument = i + 1}, 5000);
+        ++finished;
+        loop.Post([] {});  // wakes the wait below
+      });
+    }
+    ASSERT_TRUE(loop.WaitUntil([&] { return finished.load() == 4; }));
+    for (auto& tool : tools) tool.join();
+    for (int i = 0; i < 4; ++i) {
+      const auto& reply = replies[static_cast<std::size_t>(i)];
+      ASSERT_TRUE(reply.has_value()) << "tool " << i << " found no pipe, round " << round;
+      EXPECT_EQ(reply->text, "slot " + std::to_string(i + 1));
+    }
+  }
   primary.Release();
   EXPECT_FALSE(Request(loop, apply).has_value());
+}
+
+// A pipe of the name made before the application listens: the application says so, and the
+// tool, finding a pipe that the application's window does not serve, refuses rather than work
+// beside it.
+TEST(Win32Instance, TakenPipeNameIsReportedAndTheToolRefuses) {
+  constexpr InstanceTags kTags{.tag16 = 0x1234, .tag32 = 0x89ABCDEF};
+  Win32EventLoop loop;
+  const UniqueHandle squatter(CreateNamedPipeW(InstancePipeName(TestIdentity().pipe).c_str(),
+                                               PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 512, 512, 0,
+                                               nullptr));
+  ASSERT_TRUE(squatter.Valid());
+  Win32InstanceChannel primary(loop, TestIdentity(), kTags);
+  ASSERT_EQ(primary.TryBecomePrimary(), InstanceClaim::Primary);
+  Win32FormWindow window(loop, TestIdentity().windowClass);
+  primary.AttachWindow(window);
+  std::vector<std::string> told;
+  primary.SetDiagnostic([&](const std::string& line) { told.push_back(line); });
+  EXPECT_FALSE(primary.Listen());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("taken"), std::string::npos) << told[0];
+
+  // No window of the application serves the squatter's pipe.
+  const auto refused =
+      Request(loop, {.number = kInstanceRequestApply, .tags = kTags, .argument = 3});
+  ASSERT_TRUE(refused.has_value()) << "the tool would work beside the application";
+  EXPECT_NE(refused->status, 0);
+  EXPECT_NE(refused->text.find("another program"), std::string::npos) << refused->text;
 }
 
 TEST(Win32Shell, OnlyWebAddressesAreOpened) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/temporary_names.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace qv {
@@ -40,12 +41,11 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
 
 bool ProcessGone(long pid) {
   if (pid <= 0) return false;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const win32::UniqueHandle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (!process.Valid()) return GetLastError() == ERROR_INVALID_PARAMETER;
   DWORD code = 0;
-  const bool gone = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
-  CloseHandle(process);
-  return gone;
+  return GetExitCodeProcess(process.Get(), &code) != 0 && code != STILL_ACTIVE;
 }
 
 // The last error, or `fallback` where the call that failed set none.
@@ -98,13 +98,15 @@ FileWriteResult ReplaceFileContent(const std::filesystem::path& requested, std::
       rule == LinkRule::FollowLink ? FileBehindLinks(requested) : requested;
   (void)RemoveStaleTemporaries(path.parent_path());
   const std::filesystem::path tmp = TemporaryBeside(path);
-  HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Failed(requested, GetLastError());
+  win32::UniqueHandle file(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return Failed(requested, GetLastError());
   // The first error is the one to tell; the clean-up may change the last error.
   DWORD error = ERROR_SUCCESS;
-  if (!WriteAll(file, bytes) || FlushFileBuffers(file) == 0) error = LastErrorOr(ERROR_WRITE_FAULT);
-  if (CloseHandle(file) == 0 && error == ERROR_SUCCESS) error = LastErrorOr(ERROR_WRITE_FAULT);
+  if (!WriteAll(file.Get(), bytes) || FlushFileBuffers(file.Get()) == 0) {
+    error = LastErrorOr(ERROR_WRITE_FAULT);
+  }
+  if (!file.Close() && error == ERROR_SUCCESS) error = LastErrorOr(ERROR_WRITE_FAULT);
   if (error == ERROR_SUCCESS &&
       MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
           0) {

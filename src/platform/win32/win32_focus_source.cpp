@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "platform/win32/foreground_watch.h"
-#include "platform/win32/hidden_window.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
@@ -16,18 +17,6 @@ constexpr wchar_t kWindowClass[] = L"qv217r.FocusNotifications";
 // Longer than any class name Windows registers (256) and any path the wide calls take.
 constexpr DWORD kClassNameChars = 257;
 constexpr DWORD kLongPathChars = 32768;
-
-LRESULT CALLBACK FocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* source = reinterpret_cast<Win32FocusSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (source != nullptr && message == source->ShellHookMessage()) {
-    // A rude activation is a full-screen program taking the foreground: games, often.
-    if (wParam == HSHELL_WINDOWACTIVATED || wParam == HSHELL_RUDEAPPACTIVATED) {
-      source->OnActivated(reinterpret_cast<HWND>(lParam));
-    }
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 std::string ClassName(HWND window) {
   std::wstring name(kClassNameChars, L'\0');
@@ -39,13 +28,11 @@ std::string ClassName(HWND window) {
 // The process's executable as Windows names it; empty when the process cannot be opened (one
 // of a more privileged user, or gone).
 std::string ImagePath(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return {};
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process.Valid()) return {};
   std::wstring path(kLongPathChars, L'\0');
   DWORD length = kLongPathChars;
-  const bool named = QueryFullProcessImageNameW(process, 0, path.data(), &length) != FALSE;
-  CloseHandle(process);
-  if (!named) return {};
+  if (QueryFullProcessImageNameW(process.Get(), 0, path.data(), &length) == FALSE) return {};
   path.resize(length);
   return Utf8FromWide(path);
 }
@@ -77,7 +64,7 @@ std::wstring WithoutLongPrefix(std::wstring path) {
 std::unique_ptr<Win32FocusSource> Win32FocusSource::Create(
     EventLoop& loop, const std::function<void(const std::string&)>& log) {
   std::unique_ptr<Win32FocusSource> source(new Win32FocusSource(loop));
-  if (!source->MakeWindow()) {
+  if (MakeHiddenWindow(kWindowClass, HiddenWindowKind::TopLevel, source.get()) == nullptr) {
     if (log) log("following the game: no focus source (its window cannot be made)");
     return nullptr;
   }
@@ -90,9 +77,16 @@ std::unique_ptr<Win32FocusSource> Win32FocusSource::Create(
 
 Win32FocusSource::Win32FocusSource(EventLoop& loop) : loop_(loop) {}
 
-bool Win32FocusSource::MakeWindow() {
-  window_ = MakeHiddenWindow(kWindowClass, FocusProc, HiddenWindowKind::TopLevel, this);
-  return window_ != nullptr;
+std::intptr_t Win32FocusSource::OnMessage(unsigned message, std::uintptr_t wParam,
+                                          std::intptr_t lParam) {
+  if (shellMessage_ != 0 && message == shellMessage_) {
+    // A rude activation is a full-screen program taking the foreground: games, often.
+    if (wParam == HSHELL_WINDOWACTIVATED || wParam == HSHELL_RUDEAPPACTIVATED) {
+      OnActivated(reinterpret_cast<HWND>(lParam));
+    }
+    return 0;
+  }
+  return DefWindowProcW(static_cast<HWND>(window_), message, wParam, lParam);
 }
 
 void Win32FocusSource::Listen() {
@@ -134,13 +128,13 @@ void Win32FocusSource::OnActivated(void* window) {
 std::string Win32FocusSource::ResolvePath(const std::string& path) const {
   const std::wstring wide = WideFromUtf8(path);
   // No access asked for: the handle only names the file, whoever has it open.
-  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return path;
+  const UniqueHandle file(CreateFileW(wide.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return path;
   std::wstring resolved(kLongPathChars, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(file, resolved.data(), kLongPathChars,
+  const DWORD length = GetFinalPathNameByHandleW(file.Get(), resolved.data(), kLongPathChars,
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  CloseHandle(file);
   if (length == 0 || length >= kLongPathChars) return path;
   resolved.resize(length);
   return Utf8FromWide(WithoutLongPrefix(std::move(resolved)));

@@ -5,6 +5,7 @@
 // executable (QueryFullProcessImageNameW), whose name Windows compares without regard to case.
 // Nothing is polled: a system that sends neither leaves the source silent.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,13 +39,15 @@ class Win32FocusSource final : public FocusSource {
   [[nodiscard]] void* ShellHookWindow() const { return window_; }
   // The message id the shell sends them with.
   [[nodiscard]] unsigned ShellHookMessage() const { return shellMessage_; }
+  // The window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { window_ = hwnd; }
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   // From the shell hook or the foreground events: `window` (an HWND, null for none) now has the
   // focus.
   void OnActivated(void* window);
 
  private:
   explicit Win32FocusSource(EventLoop& loop);
-  [[nodiscard]] bool MakeWindow();
   void Listen();
   [[nodiscard]] std::string ListeningText() const;
 

@@ -8,8 +8,9 @@
 #include <utility>
 
 #include "platform/listener_call_scope.h"
-#include "platform/win32/hidden_window.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_hid_records.h"
+#include "platform/win32/window_procedure.h"
 // After the records' windows.h.
 #include <dbt.h>
 #include <setupapi.h>
@@ -19,18 +20,9 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"qv217r.HidNotifications";
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
 [[nodiscard]] UniqueHandle OpenInterface(const std::wstring& path, DWORD access, DWORD flags) {
-  HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return UniqueHandle(handle);
+  return UniqueHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, flags, nullptr));
 }
 
 GUID HidClassGuid() {
@@ -77,15 +69,15 @@ std::vector<HidValueCap> ReadValueCaps(HIDP_REPORT_TYPE type, USHORT count,
 // holds (keyboards, mice) are listed too.
 std::optional<HidCollectionRecord> Probe(const std::wstring& path) {
   const UniqueHandle handle = OpenInterface(path, 0, 0);
-  if (!handle) return std::nullopt;
+  if (!handle.Valid()) return std::nullopt;
   HIDD_ATTRIBUTES attributes{};
   attributes.Size = sizeof(attributes);
-  if (!HidD_GetAttributes(handle.get(), &attributes)) return std::nullopt;
+  if (!HidD_GetAttributes(handle.Get(), &attributes)) return std::nullopt;
   HidCollectionRecord record;
   record.path = path;
   record.attributes = AttributesFromWindows(attributes);
   PHIDP_PREPARSED_DATA preparsed = nullptr;
-  if (!HidD_GetPreparsedData(handle.get(), &preparsed)) return record;
+  if (!HidD_GetPreparsedData(handle.Get(), &preparsed)) return record;
   HIDP_CAPS caps{};
   if (HidP_GetCaps(preparsed, &caps) == HIDP_STATUS_SUCCESS) {
     record.caps = CapsFromWindows(caps);
@@ -132,7 +124,7 @@ class ReportReader {
   static std::unique_ptr<ReportReader> Start(HANDLE device, std::size_t length, OnReport onReport,
                                              std::function<void()> onGone) {
     std::unique_ptr<ReportReader> reader(new ReportReader(device));
-    if (!reader->stop_ || !reader->readDone_) return nullptr;
+    if (!reader->stop_.Valid() || !reader->readDone_.Valid()) return nullptr;
     reader->thread_ = std::thread(
         [self = reader.get(), length, onReport = std::move(onReport), onGone = std::move(onGone)] {
           if (!self->ReadUntilStopped(length, onReport)) onGone();
@@ -140,7 +132,7 @@ class ReportReader {
     return reader;
   }
   ~ReportReader() {
-    SetEvent(stop_.get());
+    SetEvent(stop_.Get());
     if (thread_.joinable()) thread_.join();
   }
   ReportReader(const ReportReader&) = delete;
@@ -148,25 +140,24 @@ class ReportReader {
 
  private:
   explicit ReportReader(HANDLE device)
-      : device_(device),
-        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        readDone_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+      : device_(device), stop_(MakeEvent(true)), readDone_(MakeEvent(true)) {}
 
   // False when the interface failed (unplugged); true when stopped.
   bool ReadUntilStopped(std::size_t length, const OnReport& onReport) {
     std::vector<std::uint8_t> buffer(std::max<std::size_t>(length, 1));
     for (;;) {
       OVERLAPPED overlapped{};
-      overlapped.hEvent = readDone_.get();
-      ResetEvent(readDone_.get());
+      overlapped.hEvent = readDone_.Get();
+      ResetEvent(readDone_.Get());
       if (!ReadFile(device_, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
                     &overlapped) &&
           GetLastError() != ERROR_IO_PENDING) {
         return false;
       }
-      const HANDLE waits[] = {stop_.get(), readDone_.get()};
+      const HANDLE waits[] = {stop_.Get(), readDone_.Get()};
       const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
       DWORD got = 0;
+      // Stopped, or a wait that failed: either way this read is over.
       if (which != WAIT_OBJECT_0 + 1) {
         CancelIoEx(device_, &overlapped);
         (void)GetOverlappedResult(device_, &overlapped, &got, TRUE);
@@ -184,29 +175,6 @@ class ReportReader {
 };
 
 using CallScope = ListenerCallScope<HidInterface>;
-
-LRESULT CALLBACK NotificationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_DEVICECHANGE || lParam == 0 ||
-      (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE)) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  auto* controller =
-      reinterpret_cast<Win32HidController*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-  if (controller == nullptr || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return TRUE;
-  const std::wstring path =
-      reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam)->dbcc_name;
-  if (wParam == DBT_DEVICEARRIVAL) {
-    controller->OnInterfaceArrived(path);
-  } else {
-    controller->OnInterfaceRemoved(path);
-  }
-  return TRUE;
-}
-
-HWND MakeNotificationWindow() {
-  return MakeHiddenWindow(kWindowClass, NotificationProc, HiddenWindowKind::MessageOnly, nullptr);
-}
 
 }  // namespace
 
@@ -238,16 +206,16 @@ struct HidInterface {
 
 std::optional<std::size_t> Win32HidDevice::Write(std::span<const std::uint8_t> report) {
   const auto caps = Caps();
-  if (!checkedOut_ || !PluggedIn() || !entry_.handle || !caps) return std::nullopt;
+  if (!checkedOut_ || !PluggedIn() || !entry_.handle.Valid() || !caps) return std::nullopt;
   // Windows takes output reports only at the collection's own length.
   const std::size_t length = caps->outputReportByteLength;
   if (report.empty() || report.size() > length) return std::nullopt;
   std::vector<std::uint8_t> padded(length, 0);
   std::copy(report.begin(), report.end(), padded.begin());
   OVERLAPPED overlapped{};
-  overlapped.hEvent = entry_.writeDone.get();
+  overlapped.hEvent = entry_.writeDone.Get();
   ResetEvent(overlapped.hEvent);
-  HANDLE handle = entry_.handle.get();
+  HANDLE handle = entry_.handle.Get();
   if (!WriteFile(handle, padded.data(), static_cast<DWORD>(length), nullptr, &overlapped) &&
       GetLastError() != ERROR_IO_PENDING) {
     return std::nullopt;
@@ -268,10 +236,8 @@ Win32HidController::Win32HidController(EventLoop& loop) : loop_(loop) {}
 
 std::unique_ptr<Win32HidController> Win32HidController::Create(EventLoop& loop) {
   std::unique_ptr<Win32HidController> controller(new Win32HidController(loop));
-  HWND window = MakeNotificationWindow();
+  HWND window = MakeHiddenWindow(kWindowClass, HiddenWindowKind::MessageOnly, controller.get());
   if (window == nullptr) return nullptr;
-  controller->window_ = window;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller.get()));
   // Watching starts before listing, so that nothing plugged in between is missed; an interface
   // both listed and announced is taken once.
   DEV_BROADCAST_DEVICEINTERFACE_W filter{};
@@ -290,6 +256,25 @@ Win32HidController::~Win32HidController() {
   if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
   if (window_ != nullptr) DestroyWindow(static_cast<HWND>(window_));
   alive_.reset();
+}
+
+std::intptr_t Win32HidController::OnMessage(unsigned message, std::uintptr_t wParam,
+                                            std::intptr_t lParam) {
+  HWND window = static_cast<HWND>(window_);
+  if (message != WM_DEVICECHANGE || lParam == 0 ||
+      (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE)) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+  if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return TRUE;
+  const std::wstring path =
+      reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam)->dbcc_name;
+  if (wParam == DBT_DEVICEARRIVAL) {
+    OnInterfaceArrived(path);
+  } else {
+    OnInterfaceRemoved(path);
+  }
+  return TRUE;
 }
 
 void Win32HidController::PostGuarded(std::function<void()> task) {
@@ -342,17 +327,17 @@ void Win32HidController::Deliver(std::uint64_t id, const std::vector<std::uint8_
 }
 
 bool Win32HidController::Open(HidInterface& entry) {
-  if (entry.handle) return true;
+  if (entry.handle.Valid()) return true;
   const auto caps = entry.device->Caps();
   if (!caps) return false;
   UniqueHandle handle = OpenInterface(entry.device->Record().path, GENERIC_READ | GENERIC_WRITE,
                                       FILE_FLAG_OVERLAPPED);
-  UniqueHandle writeDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!handle || !writeDone) return false;
+  UniqueHandle writeDone = MakeEvent(true);
+  if (!handle.Valid() || !writeDone.Valid()) return false;
   const std::uint64_t id = entry.id;
   auto batch = std::make_shared<ReportBatch>();
   entry.reader = ReportReader::Start(
-      handle.get(), caps->inputReportByteLength,
+      handle.Get(), caps->inputReportByteLength,
       [this, id, batch](std::vector<std::uint8_t> report) {
         if (!batch->Add(std::move(report))) return;
         PostGuarded([this, id, batch] {
@@ -372,8 +357,8 @@ bool Win32HidController::Open(HidInterface& entry) {
 
 void Win32HidController::Close(HidInterface& entry) {
   entry.reader.reset();  // joins the reader before its handle goes
-  entry.handle.reset();
-  entry.writeDone.reset();
+  entry.handle.Reset();
+  entry.writeDone.Reset();
 }
 
 void Win32HidController::Forget(const HidInterface& entry) {

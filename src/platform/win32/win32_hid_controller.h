@@ -37,6 +37,10 @@ class Win32HidController final : public HidController {
   [[nodiscard]] HidDevice* CheckOutByCallback(const std::function<bool(HidDevice&)>& test) override;
   void CheckIn(HidDevice* device) override;
 
+  // The notification window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { window_ = hwnd; }
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
   // From the notification window: an interface of the HID class came or went.
   void OnInterfaceArrived(const std::wstring& path);
   void OnInterfaceRemoved(const std::wstring& path);

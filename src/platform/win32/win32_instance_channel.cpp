@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_window.h"
 
@@ -17,24 +18,10 @@ bool IsInstanceMessage(unsigned message) {
 
 constexpr int kRequestReadMs = 5000;
 
-HANDLE NewPipeInstance(const std::wstring& name) {
-  // The first instance only: a pipe of this name that someone else made is never shared.
-  return CreateNamedPipeW(
-      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
-      0, nullptr);
-}
-
 // The loop's answer to one request, shared with the pipe's thread.
 struct PendingAnswer {
-  PendingAnswer() : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~PendingAnswer() {
-    if (done != nullptr) CloseHandle(done);
-  }
-  PendingAnswer(const PendingAnswer&) = delete;
-  PendingAnswer& operator=(const PendingAnswer&) = delete;
   InstanceReply reply{.status = 1, .text = "qv217r-config refused the request"};
-  HANDLE done;
+  UniqueHandle done = MakeEvent(true);
 };
 
 }  // namespace
@@ -49,19 +36,16 @@ Win32InstanceChannel::~Win32InstanceChannel() {
 
 InstanceClaim Win32InstanceChannel::TryBecomePrimary() {
   // Asked again by the same copy (start-up checks twice): it still holds the instance.
-  if (semaphore_ != nullptr) return InstanceClaim::Primary;
+  if (semaphore_.Valid()) return InstanceClaim::Primary;
   // Local\: one copy per user session, as the semaphore's plain name is on a desktop.
   const std::wstring name = L"Local\\" + identity_.semaphore;
-  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());
-  if (semaphore == nullptr) {
+  UniqueHandle semaphore(CreateSemaphoreW(nullptr, 1, 1, name.c_str()));
+  if (!semaphore.Valid()) {
     return GetLastError() == ERROR_ACCESS_DENIED ? InstanceClaim::OtherRunning
                                                  : InstanceClaim::Unavailable;
   }
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(semaphore);
-    return InstanceClaim::OtherRunning;
-  }
-  semaphore_ = semaphore;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return InstanceClaim::OtherRunning;
+  semaphore_ = std::move(semaphore);
   return InstanceClaim::Primary;
 }
 
@@ -93,48 +77,64 @@ bool Win32InstanceChannel::Listen() {
   });
   AllowMessages(true);
   listening_ = true;
-  if (!identity_.pipe.empty() && stopEvent_ == nullptr) {
-    // Made here, so a tool started right after finds it.
-    HANDLE pipe = NewPipeInstance(InstancePipeName(identity_.pipe));
-    stopEvent_ =
-        pipe != INVALID_HANDLE_VALUE ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
-    if (stopEvent_ != nullptr) {
-      server_ = std::thread([this, pipe] { ServePipe(pipe); });
-    } else if (pipe != INVALID_HANDLE_VALUE) {
-      CloseHandle(pipe);
+  if (identity_.pipe.empty() || stopEvent_.Valid()) return true;
+  // Made here, so a tool started right after finds it.
+  UniqueHandle first = MakePipeInstance(InstancePipeName(identity_.pipe), true);
+  if (!first.Valid()) {
+    if (log_) {
+      log_(
+          "the request pipe's name is taken by another program: requests of qv217r-ctl are "
+          "not taken, and the tool refuses to work beside this program");
     }
+    return false;
   }
+  stopEvent_ = MakeEvent(true);
+  if (!stopEvent_.Valid()) return false;
+  // The guard is copied here, on the loop's thread, which alone resets it.
+  server_ = std::thread([this, pipe = first.Release(), alive = std::weak_ptr<bool>(alive_)] {
+    ServePipe(pipe, alive);
+  });
   return true;
 }
 
-void Win32InstanceChannel::ServePipe(void* first) {
+bool Win32InstanceChannel::Connect(void* pipe, void* connectDone) {
+  ResetEvent(connectDone);
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = connectDone;
+  if (ConnectNamedPipe(pipe, &overlapped) != FALSE) return true;
+  const DWORD error = GetLastError();
+  // A client that came before the call is connected already.
+  if (error == ERROR_PIPE_CONNECTED) return true;
+  if (error != ERROR_IO_PENDING) return false;
+  const HANDLE waits[] = {connectDone, stopEvent_.Get()};
+  const bool stopping = WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0;
+  if (stopping) CancelIo(pipe);
+  DWORD unused = 0;
+  return GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
+}
+
+void Win32InstanceChannel::ServePipe(void* first, const std::weak_ptr<bool>& alive) {
   const std::wstring name = InstancePipeName(identity_.pipe);
-  HANDLE stop = static_cast<HANDLE>(stopEvent_);
-  HANDLE pipe = static_cast<HANDLE>(first);
-  for (;; pipe = NewPipeInstance(name)) {
-    if (pipe == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    bool connected =
-        ConnectNamedPipe(pipe, &overlapped) != FALSE || GetLastError() == ERROR_PIPE_CONNECTED;
-    bool stopping = false;
-    if (!connected && GetLastError() == ERROR_IO_PENDING) {
-      const HANDLE waits[] = {overlapped.hEvent, stop};
-      const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      stopping = woke != WAIT_OBJECT_0;
-      if (stopping) CancelIo(pipe);
-      DWORD unused = 0;
-      connected = GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE && !stopping;
+  UniqueHandle listening(first);
+  const UniqueHandle connectDone = MakeEvent(true);
+  if (!connectDone.Valid()) return;
+  while (listening.Valid() && WaitForSingleObject(stopEvent_.Get(), 0) == WAIT_TIMEOUT) {
+    if (!Connect(listening.Get(), connectDone.Get())) {
+      // Stopped; or a client that left before it was taken, after which the instance listens
+      // again.
+      if (DisconnectNamedPipe(listening.Get()) == FALSE) return;
+      continue;
     }
-    CloseHandle(overlapped.hEvent);
-    if (connected) Answer(pipe);
-    DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
-    if (stopping || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;
+    // The next instance listens before this client is answered: a tool never finds the name
+    // without one, and a second tool waits its turn.
+    UniqueHandle next = MakePipeInstance(name, false);
+    Answer(listening.Get(), alive);
+    DisconnectNamedPipe(listening.Get());
+    listening = std::move(next);
   }
 }
 
-void Win32InstanceChannel::Answer(void* pipe) {
+void Win32InstanceChannel::Answer(void* pipe, const std::weak_ptr<bool>& alive) {
   // Another user's program gets no answer, not even a refusal.
   if (!PipePeerIsSameUser(pipe, false)) return;
   std::array<std::uint8_t, kPipeRequestSize> wire{};
@@ -143,13 +143,13 @@ void Win32InstanceChannel::Answer(void* pipe) {
   }
   const InstanceMessage request = DecodePipeRequest(wire);
   auto pending = std::make_shared<PendingAnswer>();
-  if (pending->done == nullptr) return;
+  if (!pending->done.Valid()) return;
   if (request.tags == own_) {
-    loop_.Post([this, pending, request, alive = std::weak_ptr<bool>(alive_)] {
+    loop_.Post([this, pending, request, alive] {
       if (alive.lock() && requests_) pending->reply = requests_(request);
-      SetEvent(pending->done);
+      SetEvent(pending->done.Get());
     });
-    const HANDLE waits[] = {pending->done, static_cast<HANDLE>(stopEvent_)};
+    const HANDLE waits[] = {pending->done.Get(), stopEvent_.Get()};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
   }
   std::vector<std::uint8_t> reply = EncodePipeReply(pending->reply);
@@ -171,6 +171,9 @@ bool Win32InstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t t
   if (target == nullptr) return false;
   DWORD pid = 0;
   GetWindowThreadProcessId(target, &pid);
+  // The starting copy has the foreground the user gave it; the running one may take it over to
+  // show its window, which Windows would refuse it otherwise.
+  if (pid != 0) AllowSetForegroundWindow(pid);
   if (!PostMessageW(target, static_cast<UINT>(number), tag16, static_cast<LPARAM>(tag32))) {
     return false;
   }
@@ -180,39 +183,31 @@ bool Win32InstanceChannel::Send(int number, std::uint16_t tag16, std::uint32_t t
 
 bool Win32InstanceChannel::WaitForPrimaryExit(int timeoutMs) {
   if (primaryPid_ == 0) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, primaryPid_);
-  if (process == nullptr) return true;  // already gone
-  const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(timeoutMs));
-  CloseHandle(process);
-  return waited == WAIT_OBJECT_0;
+  const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, primaryPid_));
+  if (!process.Valid()) return true;  // already gone
+  return WaitForSingleObject(process.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 bool Win32InstanceChannel::TerminatePrimary() {
   if (primaryPid_ == 0) return false;
-  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, primaryPid_);
-  if (process == nullptr) return false;
-  const bool ended = TerminateProcess(process, 1) != FALSE;
-  CloseHandle(process);
-  return ended;
+  const UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, primaryPid_));
+  return process.Valid() && TerminateProcess(process.Get(), 1) != FALSE;
 }
 
 void Win32InstanceChannel::Release() {
-  alive_.reset();
-  if (stopEvent_ != nullptr) {
-    SetEvent(static_cast<HANDLE>(stopEvent_));
+  if (stopEvent_.Valid()) {
+    SetEvent(stopEvent_.Get());
     if (server_.joinable()) server_.join();
-    CloseHandle(static_cast<HANDLE>(stopEvent_));
-    stopEvent_ = nullptr;
+    stopEvent_.Reset();
   }
+  // After the pipe's thread ended: a request still queued on the loop finds nobody to answer.
+  alive_ = std::make_shared<bool>(true);
   if (listening_) {
     AllowMessages(false);
     if (window_ != nullptr) window_->SetMessageHook({});
     listening_ = false;
   }
-  if (semaphore_ != nullptr) {
-    CloseHandle(static_cast<HANDLE>(semaphore_));
-    semaphore_ = nullptr;
-  }
+  semaphore_.Reset();
 }
 
 }  // namespace qv::win32

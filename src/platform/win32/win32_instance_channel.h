@@ -13,6 +13,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/instance_channel.h"
+#include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
@@ -35,6 +36,8 @@ class Win32InstanceChannel final : public InstanceChannel {
 
   // The window whose messages arrive; made after the claim, before Listen.
   void AttachWindow(Win32FormWindow& window) { window_ = &window; }
+  // Where a failure to listen is told (the pipe's name taken).
+  void SetDiagnostic(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   [[nodiscard]] InstanceClaim TryBecomePrimary() override;
   [[nodiscard]] bool Listen() override;
@@ -47,22 +50,27 @@ class Win32InstanceChannel final : public InstanceChannel {
 
  private:
   void AllowMessages(bool allow);
-  // The pipe's server, on a thread of its own: one client at a time.
-  void ServePipe(void* first /* HANDLE of the pipe's first instance */);
-  void Answer(void* pipe);
+  // The pipe's server, on a thread of its own: one client at a time, with the next instance
+  // listening meanwhile.
+  void ServePipe(void* first /* HANDLE of the pipe's first instance */,
+                 const std::weak_ptr<bool>& alive);
+  // Waits for a client on the instance; false when stopped or the connection failed.
+  [[nodiscard]] bool Connect(void* pipe /* HANDLE */, void* connectDone /* HANDLE, an event */);
+  void Answer(void* pipe, const std::weak_ptr<bool>& alive);
 
   EventLoop& loop_;
   InstanceIdentity identity_;
   InstanceTags own_;
   Win32FormWindow* window_ = nullptr;
-  void* semaphore_ = nullptr;  // HANDLE
+  UniqueHandle semaphore_;
   bool listening_ = false;
   unsigned long primaryPid_ = 0;
   std::function<void(const InstanceMessage&)> handler_;
   std::function<InstanceReply(const InstanceMessage&)> requests_;
+  std::function<void(const std::string&)> log_;
   // Gone once released: a request still queued on the loop then finds nobody to answer it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  void* stopEvent_ = nullptr;  // HANDLE
+  UniqueHandle stopEvent_;
   std::thread server_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/instance_channel.h"
+#include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
@@ -28,6 +29,11 @@ inline constexpr std::size_t kPipeMaxReplyText = 1000;
 // Text beyond kPipeMaxReplyText is cut.
 [[nodiscard]] std::vector<std::uint8_t> EncodePipeReply(const InstanceReply& reply);
 
+// One listening instance of the pipe, open to this user only (its DACL), for overlapped I/O.
+// The first one is made with FILE_FLAG_FIRST_PIPE_INSTANCE, so a name another program made
+// first is refused (empty, with ERROR_ACCESS_DENIED) instead of shared.
+[[nodiscard]] UniqueHandle MakePipeInstance(const std::wstring& name, bool first);
+
 // Waits for an overlapped transfer of exactly `size` bytes on a pipe opened for overlapped
 // I/O, up to `timeoutMs`.
 [[nodiscard]] bool PipeTransfer(void* pipe /* HANDLE */, void* data, unsigned long size, bool write,
@@ -36,10 +42,15 @@ inline constexpr std::size_t kPipeMaxReplyText = 1000;
 // Whether the process at the other end of the pipe runs as this process's user.
 [[nodiscard]] bool PipePeerIsSameUser(void* pipe /* HANDLE */, bool peerIsServer);
 
-// The tool's end: the running application's answer, or none when no copy of this user and
-// session listens (the tool then works alone). An application that took the request but did
-// not answer in time gives a failure, not none: it may have acted on it.
+// The tool's end: the running application's answer, or none when no pipe of that name exists
+// (the tool then works alone). The pipe must be served by the process that owns the running
+// application's window (`windowClass`, `caption`); a pipe held by any other program gets no
+// request and the answer is a refusal that says so, since the application may run beside it.
+// An application that took the request but did not answer in time gives a failure, not none:
+// it may have acted on it.
 [[nodiscard]] std::optional<InstanceReply> HandToRunningApp(const std::string& name,
+                                                            const std::wstring& windowClass,
+                                                            const std::wstring& caption,
                                                             const InstanceMessage& request,
                                                             int timeoutMs);
 

@@ -10,6 +10,7 @@ namespace {
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* edit = reinterpret_cast<Win32NativeEdit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (edit == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   return edit->OnMessage(message, wParam, lParam);
 }
 
@@ -18,12 +19,21 @@ bool IsCommandCharacter(wchar_t ch) {
   return ch < 0x20;
 }
 
+bool Held(int key) {
+  return GetKeyState(key) < 0;
+}
+
+// The characters of the keys the window takes: the edit would only beep at them.
+bool IsDialogKeyCharacter(WPARAM ch) {
+  return ch == L'\r' || ch == L'\t' || ch == 0x1B;
+}
+
 }  // namespace
 
 Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) : owner_(owner) {
-  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
-                              static_cast<HWND>(owner.Handle()), nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0,
+                              0, 0, 0, static_cast<HWND>(owner.Handle()), nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   hwnd_ = hwnd;
   if (hwnd == nullptr) return;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -36,8 +46,6 @@ Win32NativeEdit::~Win32NativeEdit() {
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
     DestroyWindow(hwnd);
   }
-  if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));
-  if (backBrush_ != nullptr) DeleteObject(static_cast<HBRUSH>(backBrush_));
 }
 
 std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam,
@@ -45,7 +53,19 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
   HWND hwnd = static_cast<HWND>(hwnd_);
   const auto base = reinterpret_cast<WNDPROC>(baseProc_);
   switch (message) {
+    case WM_NCDESTROY: {
+      // The form went first and took its children along: the edit's class gets the last
+      // message, and the object lets go of the window.
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return CallWindowProcW(base, hwnd, message, wParam, lParam);
+    }
+    case WM_KEYDOWN:
+      if (HandDialogKey(static_cast<unsigned>(wParam))) return 0;
+      break;
     case WM_CHAR:
+      if (IsDialogKeyCharacter(wParam)) return 0;
       if (accepts_ && !IsCommandCharacter(static_cast<wchar_t>(wParam)) &&
           !accepts_(static_cast<char32_t>(wParam))) {
         return 0;
@@ -63,7 +83,7 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetTextColor(dc, textColour_);
       SetBkColor(dc, backColour_);
-      return reinterpret_cast<std::intptr_t>(backBrush_);
+      return reinterpret_cast<std::intptr_t>(backBrush_.As<HBRUSH>());
     }
     case kReflectedMessageBase + WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE && changed_) {
@@ -75,6 +95,23 @@ std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam
       break;
   }
   return CallWindowProcW(base, hwnd, message, wParam, lParam);
+}
+
+bool Win32NativeEdit::HandDialogKey(unsigned key) {
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  HWND form = GetParent(hwnd);
+  if (Held(VK_CONTROL) || Held(VK_MENU)) return false;
+  if (key == VK_TAB) {
+    HWND next = GetNextDlgTabItem(form, hwnd, Held(VK_SHIFT) ? TRUE : FALSE);
+    if (next != nullptr && next != hwnd) {
+      SetFocus(next);
+      SendMessageW(next, EM_SETSEL, 0, -1);
+    }
+    return true;
+  }
+  if ((key != VK_RETURN && key != VK_ESCAPE) || Held(VK_SHIFT)) return false;
+  SendMessageW(form, WM_KEYDOWN, key, 0);
+  return true;
 }
 
 std::wstring Win32NativeEdit::Filtered(const std::wstring& text) const {
@@ -151,20 +188,20 @@ void Win32NativeEdit::SetCentered(bool centered) {
 
 void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
   // The same scale as the skin's text: points at 96 dots per inch.
-  HFONT font =
-      CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                  DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(face).c_str());
-  if (font == nullptr) return;
-  SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (font_ != nullptr) DeleteObject(static_cast<HFONT>(font_));
-  font_ = font;
+  UniqueGdiObject font(CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                   WideFromUtf8(face).c_str()));
+  if (!font.Valid()) return;
+  SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font.As<HFONT>()),
+               TRUE);
+  font_ = std::move(font);
 }
 
 int Win32NativeEdit::FontHeight() const {
   HWND hwnd = static_cast<HWND>(hwnd_);
   HDC dc = GetDC(hwnd);
-  HGDIOBJ old = font_ != nullptr ? SelectObject(dc, static_cast<HFONT>(font_)) : nullptr;
+  HGDIOBJ old = font_.Valid() ? SelectObject(dc, font_.As<HFONT>()) : nullptr;
   TEXTMETRICW metric{};
   GetTextMetricsW(dc, &metric);
   if (old != nullptr) SelectObject(dc, old);
@@ -175,9 +212,8 @@ int Win32NativeEdit::FontHeight() const {
 void Win32NativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {
   textColour_ = text & 0xFFFFFFu;
   backColour_ = back & 0xFFFFFFu;
-  if (backBrush_ != nullptr) DeleteObject(static_cast<HBRUSH>(backBrush_));
-  backBrush_ = CreateSolidBrush(backColour_);
-  coloured_ = backBrush_ != nullptr;
+  backBrush_.Reset(CreateSolidBrush(backColour_));
+  coloured_ = backBrush_.Valid();
   InvalidateRect(static_cast<HWND>(hwnd_), nullptr, TRUE);
 }
 

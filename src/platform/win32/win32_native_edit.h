@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/native_edit.h"
+#include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
@@ -43,12 +44,15 @@ class Win32NativeEdit final : public NativeEdit {
 
  private:
   void PasteFiltered();
+  // Return and Escape go to the window as its OK and Cancel; Tab (Shift+Tab) moves the focus to
+  // the window's next (previous) edit. True when `key` was one of them.
+  [[nodiscard]] bool HandDialogKey(unsigned key);
   [[nodiscard]] std::wstring Filtered(const std::wstring& text) const;
 
   Win32FormWindow& owner_;
-  void* hwnd_ = nullptr;       // HWND
-  void* font_ = nullptr;       // HFONT
-  void* backBrush_ = nullptr;  // HBRUSH
+  void* hwnd_ = nullptr;  // HWND
+  UniqueGdiObject font_;
+  UniqueGdiObject backBrush_;
   std::intptr_t baseProc_ = 0;
   std::uint32_t textColour_ = 0;
   std::uint32_t backColour_ = 0xFFFFFF;

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "platform/win32/hidden_window.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
@@ -11,39 +12,23 @@ namespace {
 constexpr wchar_t kOwnerClass[] = L"QvMenuOwner";
 constexpr int kTextMargin = 8;
 
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(
-        hwnd, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  auto* menu = reinterpret_cast<Win32PopupMenu*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (menu != nullptr && (message == WM_MEASUREITEM || message == WM_DRAWITEM)) {
-    return menu->OnMessage(message, wParam, lParam);
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-HFONT MenuFont(bool bold) {
+UniqueGdiObject MenuFont(bool bold) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
   if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&metrics.lfMenuFont);
+  return UniqueGdiObject(CreateFontIndirectW(&metrics.lfMenuFont));
 }
 
 }  // namespace
 
 Win32PopupMenu::Win32PopupMenu() {
   // Top-level: menus need an owner that can be the foreground window.
-  owner_ = MakeHiddenWindow(kOwnerClass, OwnerProc, HiddenWindowKind::TopLevel, this);
+  (void)MakeHiddenWindow(kOwnerClass, HiddenWindowKind::TopLevel, this);
 }
 
 Win32PopupMenu::~Win32PopupMenu() {
-  if (owner_ != nullptr) {
-    SetWindowLongPtrW(static_cast<HWND>(owner_), GWLP_USERDATA, 0);
-    DestroyWindow(static_cast<HWND>(owner_));
-  }
+  if (owner_ != nullptr) DestroyWindow(static_cast<HWND>(owner_));
 }
 
 int Win32PopupMenu::Add(int parent, Kind kind, const std::string& text) {
@@ -133,21 +118,23 @@ std::optional<int> Win32PopupMenu::Popup(int screenX, int screenY) {
   return chosen;
 }
 
-std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t /*wParam*/,
+std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t wParam,
                                         std::intptr_t lParam) {
+  if (message != WM_MEASUREITEM && message != WM_DRAWITEM) {
+    return DefWindowProcW(static_cast<HWND>(owner_), message, wParam, lParam);
+  }
   if (message == WM_MEASUREITEM) {
     auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
     const int id = static_cast<int>(measure->itemData);
     const auto it = items_.find(id);
     if (it == items_.end()) return FALSE;
     HDC dc = GetDC(static_cast<HWND>(owner_));
-    HFONT font = MenuFont(id == default_);
-    HGDIOBJ old = SelectObject(dc, font);
+    const UniqueGdiObject font = MenuFont(id == default_);
+    HGDIOBJ old = SelectObject(dc, font.As<HFONT>());
     SIZE extent{};
     GetTextExtentPoint32W(dc, it->second.text.c_str(), static_cast<int>(it->second.text.size()),
                           &extent);
     SelectObject(dc, old);
-    DeleteObject(font);
     ReleaseDC(static_cast<HWND>(owner_), dc);
     MenuItemSize size{.width = extent.cx + 2 * kTextMargin,
                       .height = std::max<int>(extent.cy + 4, GetSystemMetrics(SM_CYMENU))};
@@ -166,14 +153,13 @@ std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t /*wPara
   SetTextColor(draw->hDC, GetSysColor(grayed     ? COLOR_GRAYTEXT
                                       : selected ? COLOR_HIGHLIGHTTEXT
                                                  : COLOR_MENUTEXT));
-  HFONT font = MenuFont(static_cast<int>(draw->itemData) == default_);
-  HGDIOBJ old = SelectObject(draw->hDC, font);
+  const UniqueGdiObject font = MenuFont(static_cast<int>(draw->itemData) == default_);
+  HGDIOBJ old = SelectObject(draw->hDC, font.As<HFONT>());
   RECT text = draw->rcItem;
   text.left += kTextMargin;
   DrawTextW(draw->hDC, it->second.text.c_str(), static_cast<int>(it->second.text.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   SelectObject(draw->hDC, old);
-  DeleteObject(font);
   return TRUE;
 }
 

@@ -31,6 +31,7 @@ class Win32PopupMenu final : public PopupMenu {
   [[nodiscard]] std::optional<int> Popup(int screenX, int screenY) override;
 
   // The owner window's entry for owner-drawn entries; not for callers.
+  void SetWindowHandle(void* hwnd) { owner_ = hwnd; }
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:

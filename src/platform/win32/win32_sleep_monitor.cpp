@@ -2,36 +2,35 @@
 
 #include <windows.h>
 
-#include "platform/win32/hidden_window.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"qv217r.PowerNotifications";
 
-LRESULT CALLBACK PowerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_POWERBROADCAST && wParam == PBT_APMRESUMEAUTOMATIC) {
-    auto* monitor = reinterpret_cast<Win32SleepMonitor*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (monitor != nullptr) monitor->OnResumed();
-    return TRUE;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::unique_ptr<Win32SleepMonitor> Win32SleepMonitor::Create(EventLoop& loop) {
   std::unique_ptr<Win32SleepMonitor> monitor(new Win32SleepMonitor(loop));
-  HWND window =
-      MakeHiddenWindow(kWindowClass, PowerProc, HiddenWindowKind::TopLevel, monitor.get());
-  if (window == nullptr) return nullptr;
-  monitor->window_ = window;
+  if (MakeHiddenWindow(kWindowClass, HiddenWindowKind::TopLevel, monitor.get()) == nullptr) {
+    return nullptr;
+  }
   return monitor;
 }
 
 Win32SleepMonitor::~Win32SleepMonitor() {
   if (window_ != nullptr) DestroyWindow(static_cast<HWND>(window_));
   alive_.reset();
+}
+
+std::intptr_t Win32SleepMonitor::OnMessage(unsigned message, std::uintptr_t wParam,
+                                           std::intptr_t lParam) {
+  if (message == WM_POWERBROADCAST && wParam == PBT_APMRESUMEAUTOMATIC) {
+    OnResumed();
+    return TRUE;
+  }
+  return DefWindowProcW(static_cast<HWND>(window_), message, wParam, lParam);
 }
 
 void Win32SleepMonitor::OnResumed() {

@@ -4,6 +4,7 @@
 // a top-level one that is never shown: Windows broadcasts the power messages to top-level
 // windows only, and a message-only window would never hear them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,9 @@ class Win32SleepMonitor final : public SleepMonitor {
 
   void SetResumeHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
 
+  // The window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { window_ = hwnd; }
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
   // From the window: the system has resumed.
   void OnResumed();
 

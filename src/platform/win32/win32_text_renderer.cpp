@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace qv::win32 {
@@ -16,26 +17,26 @@ int PixelHeight(int points) {
   return (points * 96 + 36) / 72;
 }
 
-HFONT MakeFont(const TextFont& font) {
+UniqueGdiObject MakeFont(const TextFont& font) {
   const std::wstring face = WideFromUtf8(font.name);
-  return CreateFontW(-PixelHeight(font.sizePt > 0 ? font.sizePt : 8), 0, 0, 0,
-                     (font.style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL,
-                     (font.style & kFontItalic) != 0 ? TRUE : FALSE,
-                     (font.style & kFontUnderline) != 0 ? TRUE : FALSE,
-                     (font.style & kFontStrikeOut) != 0 ? TRUE : FALSE,
-                     static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  return UniqueGdiObject(CreateFontW(-PixelHeight(font.sizePt > 0 ? font.sizePt : 8), 0, 0, 0,
+                                     (font.style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL,
+                                     (font.style & kFontItalic) != 0 ? TRUE : FALSE,
+                                     (font.style & kFontUnderline) != 0 ? TRUE : FALSE,
+                                     (font.style & kFontStrikeOut) != 0 ? TRUE : FALSE,
+                                     static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
 // A memory DC with the font selected; undone when it goes.
 class FontDc {
  public:
   explicit FontDc(const TextFont& font) : dc_(CreateCompatibleDC(nullptr)), font_(MakeFont(font)) {
-    if (dc_ != nullptr && font_ != nullptr) old_ = SelectObject(dc_, font_);
+    if (dc_ != nullptr && font_.Valid()) old_ = SelectObject(dc_, font_.As<HFONT>());
   }
   ~FontDc() {
     if (old_ != nullptr) SelectObject(dc_, old_);
-    if (font_ != nullptr) DeleteObject(font_);
     if (dc_ != nullptr) DeleteDC(dc_);
   }
   FontDc(const FontDc&) = delete;
@@ -44,7 +45,7 @@ class FontDc {
 
  private:
   HDC dc_;
-  HFONT font_;
+  UniqueGdiObject font_;
   HGDIOBJ old_ = nullptr;
 };
 
@@ -103,11 +104,11 @@ void Win32TextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc.Dc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) return;
+  const UniqueGdiObject bitmap(CreateDIBSection(dc.Dc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap.Valid()) return;
   const int dibStride = (area.Width() * 3 + 3) & ~3;
   CopyRows(picture, area, static_cast<std::uint8_t*>(bits), dibStride, false);
-  HGDIOBJ old = SelectObject(dc.Dc(), bitmap);
+  HGDIOBJ old = SelectObject(dc.Dc(), bitmap.As<HBITMAP>());
   SetBkMode(dc.Dc(), TRANSPARENT);
   SetTextColor(dc.Dc(), font.colour & 0x00FFFFFFu);
   // The layout rectangle is the caller's; the DIB only covers its visible part.
@@ -118,7 +119,6 @@ void Win32TextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
   GdiFlush();
   CopyRows(picture, area, static_cast<std::uint8_t*>(bits), dibStride, true);
   SelectObject(dc.Dc(), old);
-  DeleteObject(bitmap);
 }
 
 PixelSize Win32TextRenderer::Measure(const PixelRect& rect, std::u16string_view text,

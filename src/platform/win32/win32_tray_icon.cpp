@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "platform/popup_menu.h"
-#include "platform/win32/hidden_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_window.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
@@ -19,20 +19,9 @@ namespace {
 constexpr wchar_t kTrayClass[] = L"QvTrayIcon";
 constexpr UINT kTrayCallback = WM_APP + 1;
 constexpr UINT kIconId = 1;
-
-LRESULT CALLBACK TrayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(
-        hwnd, GWLP_USERDATA,
-        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  auto* tray = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  // Only the icon's own messages and the shell's registered broadcast go to the object: the
-  // creation messages come before it knows its window.
-  const bool ours = message == kTrayCallback || message >= 0xC000;
-  if (tray == nullptr || !ours) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return tray->OnMessage(message, wParam, lParam);
-}
+// While the shell refuses the icon (Explorer still starting at logon), it is offered again.
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kRetryMs = 1000;
 
 NOTIFYICONDATAW IconData(HWND hwnd) {
   NOTIFYICONDATAW data{};
@@ -46,20 +35,17 @@ NOTIFYICONDATAW IconData(HWND hwnd) {
 
 Win32TrayIcon::Win32TrayIcon() {
   // Top-level: message-only windows miss the TaskbarCreated broadcast.
-  hwnd_ = MakeHiddenWindow(kTrayClass, TrayProc, HiddenWindowKind::TopLevel, this);
+  (void)MakeHiddenWindow(kTrayClass, HiddenWindowKind::TopLevel, this);
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
 Win32TrayIcon::~Win32TrayIcon() {
   HWND hwnd = static_cast<HWND>(hwnd_);
-  if (visible_) {
+  if (added_) {
     NOTIFYICONDATAW data = IconData(hwnd);
     Shell_NotifyIconW(NIM_DELETE, &data);
   }
-  if (hwnd != nullptr) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
-  }
+  if (hwnd != nullptr) DestroyWindow(hwnd);
   for (const auto& [handle, icon] : images_) DestroyIcon(static_cast<HICON>(icon));
 }
 
@@ -81,7 +67,7 @@ void Win32TrayIcon::ShowImage(int image) {
   const auto it = images_.find(image);
   if (it == images_.end()) return;
   icon_ = it->second;
-  if (visible_) Update(NIF_ICON);
+  if (added_) Update(NIF_ICON);
 }
 
 void Win32TrayIcon::UseAsApplicationIcon(int image) {
@@ -90,7 +76,7 @@ void Win32TrayIcon::UseAsApplicationIcon(int image) {
 
 void Win32TrayIcon::SetHint(const std::string& text) {
   hint_ = WideFromUtf8(text);
-  if (visible_) Update(NIF_TIP);
+  if (added_) Update(NIF_TIP);
 }
 
 void Win32TrayIcon::ShowNotification(const std::string& title, const std::string& text) {
@@ -115,13 +101,25 @@ void Win32TrayIcon::SetMenu(PopupMenu* menu) {
 
 void Win32TrayIcon::SetVisible(bool visible) {
   if (visible == visible_) return;
+  visible_ = visible;
   if (visible) {
-    visible_ = Add();
+    TryAdd();
     return;
   }
+  KillTimer(static_cast<HWND>(hwnd_), kRetryTimer);
+  if (!added_) return;
   NOTIFYICONDATAW data = IconData(static_cast<HWND>(hwnd_));
   Shell_NotifyIconW(NIM_DELETE, &data);
-  visible_ = false;
+  added_ = false;
+}
+
+void Win32TrayIcon::TryAdd() {
+  added_ = Add();
+  if (added_) {
+    KillTimer(static_cast<HWND>(hwnd_), kRetryTimer);
+  } else {
+    SetTimer(static_cast<HWND>(hwnd_), kRetryTimer, kRetryMs, nullptr);
+  }
 }
 
 bool Win32TrayIcon::Add() {
@@ -162,8 +160,13 @@ std::intptr_t Win32TrayIcon::OnMessage(unsigned message, std::uintptr_t wParam,
                                        std::intptr_t lParam) {
   HWND hwnd = static_cast<HWND>(hwnd_);
   if (message == taskbarCreated_ && taskbarCreated_ != 0) {
-    // The shell restarted and forgot every icon.
-    if (visible_) visible_ = Add();
+    // The shell (re)started and forgot every icon, or is there at last.
+    added_ = false;
+    if (visible_) TryAdd();
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kRetryTimer) {
+    if (visible_ && !added_) TryAdd();
     return 0;
   }
   if (message != kTrayCallback || !mouseEnabled_) {

@@ -32,11 +32,14 @@ class Win32TrayIcon final : public TrayIcon {
   void SetDoubleClickHandler(std::function<void()> handler) override;
 
   // The hidden window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { hwnd_ = hwnd; }
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
   void Update(unsigned what);  // NIF_ICON, NIF_TIP ...
   [[nodiscard]] bool Add();
+  // Adds the icon, or keeps offering it until the shell takes it.
+  void TryAdd();
   void OpenMenu();
 
   void* hwnd_ = nullptr;  // HWND
@@ -46,7 +49,8 @@ class Win32TrayIcon final : public TrayIcon {
   void* icon_ = nullptr;  // HICON shown
   std::wstring hint_;
   PopupMenu* menu_ = nullptr;
-  bool visible_ = false;
+  bool visible_ = false;  // wanted in the tray
+  bool added_ = false;    // taken by the shell
   bool mouseEnabled_ = true;
   std::function<void()> trigger_;
   std::function<void()> doubleClick_;

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
 namespace {
@@ -14,16 +16,12 @@ constexpr wchar_t kImageViewClass[] = L"QvImageView";
 HCURSOR g_cursor = nullptr;
 HICON g_icon = nullptr;
 
-HINSTANCE Module() {
-  return GetModuleHandleW(nullptr);
-}
-
 // An image control: a child window painting the caller's picture straight from its rows.
 class Win32ImageView final : public ImageView {
  public:
   explicit Win32ImageView(HWND owner) {
-    hwnd_ = CreateWindowExW(0, kImageViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                            0, 0, owner, nullptr, Module(), this);
+    (void)MakeWindow(kImageViewClass, {.cursor = LoadCursorW(nullptr, IDC_ARROW)},
+                     {.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, .parent = owner}, this);
   }
   ~Win32ImageView() override {
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -62,8 +60,12 @@ class Win32ImageView final : public ImageView {
     return GetCursorPos(&at) && WindowFromPoint(at) == hwnd_;
   }
 
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     switch (message) {
+      case WM_SETCURSOR:
+        if (g_cursor == nullptr) break;
+        SetCursor(g_cursor);
+        return TRUE;
       case WM_PAINT:
         Paint();
         return 0;
@@ -84,10 +86,11 @@ class Win32ImageView final : public ImageView {
         // The picture takes no keys: its window answers them.
         return SendMessageW(GetParent(hwnd_), message, wParam, lParam);
       default:
-        return DefWindowProcW(hwnd_, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
-  void Attach(HWND hwnd) { hwnd_ = hwnd; }
+  void SetWindowHandle(void* hwnd) { hwnd_ = static_cast<HWND>(hwnd); }
 
  private:
   void Paint() {
@@ -120,55 +123,6 @@ class Win32ImageView final : public ImageView {
   PictureView picture_;
   std::function<void(ImageMouseEvent, int, int, bool)> handler_;
 };
-
-LRESULT CALLBACK ImageViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* view =
-        static_cast<Win32ImageView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    view->Attach(hwnd);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-  }
-  if (message == WM_SETCURSOR && g_cursor != nullptr) {
-    SetCursor(g_cursor);
-    return TRUE;
-  }
-  auto* view = reinterpret_cast<Win32ImageView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (view == nullptr || message == WM_NCDESTROY) {
-    if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return view->Handle(message, wParam, lParam);
-}
-
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* window = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (window == nullptr || window->Handle() != hwnd) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return window->OnMessage(message, wParam, lParam);
-}
-
-void RegisterClasses(const std::wstring& formClass) {
-  WNDCLASSEXW image{};
-  image.cbSize = sizeof(image);
-  image.lpfnWndProc = ImageViewProc;
-  image.hInstance = Module();
-  image.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  image.lpszClassName = kImageViewClass;
-  RegisterClassExW(&image);  // fails harmlessly when already registered
-  WNDCLASSEXW form{};
-  form.cbSize = sizeof(form);
-  form.lpfnWndProc = FormProc;
-  form.hInstance = Module();
-  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  form.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  form.lpszClassName = formClass.c_str();
-  RegisterClassExW(&form);
-}
 
 BOOL CALLBACK SetIconOn(HWND hwnd, LPARAM icon) {
   SendMessageW(hwnd, WM_SETICON, ICON_SMALL, icon);
@@ -204,22 +158,25 @@ void SetApplicationIcon(void* icon) {
 Win32FormWindow::Win32FormWindow(EventLoop& loop, const std::wstring& className,
                                  const Win32FormWindow* owner)
     : loop_(loop) {
-  RegisterClasses(className);
   HWND ownerHwnd = owner != nullptr ? static_cast<HWND>(owner->hwnd_) : nullptr;
-  hwnd_ = CreateWindowExW(0, className.c_str(), L"",
-                          WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                          CW_USEDEFAULT, 0, 0, ownerHwnd, nullptr, Module(), this);
+  (void)MakeWindow(className.c_str(),
+                   {.cursor = LoadCursorW(nullptr, IDC_ARROW),
+                    .background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))},
+                   {.style = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
+                    .parent = ownerHwnd,
+                    .rect = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}},
+                   this);
   if (hwnd_ != nullptr && g_icon != nullptr) {
     SetIconOn(static_cast<HWND>(hwnd_), reinterpret_cast<LPARAM>(g_icon));
   }
 }
 
 Win32FormWindow::~Win32FormWindow() {
-  if (hwnd_ != nullptr) {
-    HWND hwnd = static_cast<HWND>(hwnd_);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
-  }
+  // No hook or handler runs for the messages of the window's end.
+  hook_ = {};
+  closeHandler_ = {};
+  dialogKeyHandler_ = {};
+  if (hwnd_ != nullptr) DestroyWindow(static_cast<HWND>(hwnd_));
 }
 
 std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam,
@@ -320,11 +277,11 @@ void Win32FormWindow::SetShape(const WindowRegion* region) {
     const PixelRect& r = region->rects[i];
     rects[i] = {r.left, r.top, r.right, r.bottom};
   }
-  HRGN rgn = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
-                             reinterpret_cast<const RGNDATA*>(data.data()));
-  if (rgn == nullptr) return;
+  UniqueGdiObject rgn(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
+                                      reinterpret_cast<const RGNDATA*>(data.data())));
+  if (!rgn.Valid()) return;
   // The window owns the region from here on.
-  if (SetWindowRgn(hwnd, rgn, TRUE) == 0) DeleteObject(rgn);
+  if (SetWindowRgn(hwnd, rgn.As<HRGN>(), TRUE) != 0) (void)rgn.Release();
 }
 
 bool Win32FormWindow::IsForeground() const {

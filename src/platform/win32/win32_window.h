@@ -68,7 +68,11 @@ class Win32FormWindow final : public FormWindow {
   // until the user moves it elsewhere.
   void SetFocusControl(void* control) { focusChild_ = control; }
 
-  // The window procedure's entry; not for callers.
+  // False when Windows made no window; nothing shows then.
+  [[nodiscard]] bool Valid() const { return hwnd_ != nullptr; }
+
+  // The window's messages; not for callers.
+  void SetWindowHandle(void* hwnd) { hwnd_ = hwnd; }
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
