@@ -41,7 +41,9 @@ int main() {
       .layoutKeyNames = [] { return qv::win32::CreateWin32KeyNames(); },
       .signals = signals,
       .handToRunningApp =
-          [](const qv::InstanceMessage& request) {
+          [](const qv::InstanceMessage& request) -> std::optional<qv::InstanceReply> {
+            // The pipe's messages carry no file name: an import stays the tool's own here.
+            if (!request.path.empty()) return std::nullopt;
             return qv::win32::HandToRunningApp(qv::kInstanceName, request, kHandOverTimeoutMs);
           },
   };

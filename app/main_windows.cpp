@@ -20,6 +20,7 @@
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_focus_source.h"
+#include "platform/win32/win32_folder_watch.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_hid_controller.h"
 #include "platform/win32/win32_instance_channel.h"
@@ -136,10 +137,12 @@ int Run(const AppOptions& options) {
   // through.
   std::unique_ptr<win32::Win32SleepMonitor> sleep;
   std::unique_ptr<win32::Win32FocusSource> focus;
+  win32::Win32FolderWatch profileWatch(loop);
   if (form.AppReady()) {
     const auto log = [](const std::string& line) {
       std::cerr << "qv217r-config: " << line << "\n";
     };
+    form.WatchProfileFolder(profileWatch);
     focus = win32::Win32FocusSource::Create(loop, log);
     form.SetFocusSource(focus.get());
     sleep = win32::Win32SleepMonitor::Create(loop);

@@ -17,11 +17,6 @@
 namespace qv::ctl {
 namespace {
 
-// How long a busy application is asked again: longer than any download takes, even one whose
-// first command waits out the mouse's silence.
-constexpr int kBusyWaitMs = 30000;
-constexpr int kBusyRetryMs = 200;
-
 constexpr std::string_view kPlanHelp =
     "usage: qv217r-ctl plan [--again] (--slot N | FILE)\n"
     "Prints the output reports that writing the profile of slot N (1..5) or of a profile file\n"
@@ -166,24 +161,10 @@ bool ChooseProfile(const Context& context, const CommandOptions& o, ProfileStore
 // A slot applied while qv217r-config runs is applied by it, so that its window, tray and
 // files agree and the mouse gets the profile once. A simulated or imported profile is the
 // tool's own business.
-std::optional<InstanceReply> HandOver(const Context& context, const CommandOptions& o) {
-  if (!o.slot || o.simulate || !context.platform.handToRunningApp) return std::nullopt;
-  const InstanceMessage request{
-      .number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot};
-  std::optional<InstanceReply> reply = context.platform.handToRunningApp(request);
-  if (!reply || reply->status != kInstanceReplyBusy) return reply;
-  // The application is writing a profile: right after its start that is the receiver's
-  // arrival. A script run then means the slot to win, so it is asked again once that is done.
-  const std::unique_ptr<EventLoop> loop = context.platform.makeLoop();
-  if (loop) {
-    const std::int64_t until = loop->NowMs() + kBusyWaitMs;
-    while (reply && reply->status == kInstanceReplyBusy && loop->NowMs() < until) {
-      loop->Sleep(kBusyRetryMs);
-      reply = context.platform.handToRunningApp(request);
-    }
-  }
-  if (reply && reply->status == kInstanceReplyBusy) reply->status = kExitFailure;
-  return reply;
+std::optional<int> HandOver(const Context& context, const CommandOptions& o) {
+  if (!o.slot || o.simulate) return std::nullopt;
+  return RunInRunningApp(
+      context, {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot});
 }
 
 int Apply(const Context& context, Args args) {
@@ -192,13 +173,7 @@ int Apply(const Context& context, Args args) {
       {.operands = Operands::SlotOrFile, .simulate = true, .noPointer = true}, kApplyHelp);
   if (parsed.exit) return *parsed.exit;
   const CommandOptions& o = parsed.options;
-  if (const auto reply = HandOver(context, o)) {
-    if (reply->status == kExitOk) {
-      context.out << reply->text << "\n";
-      return kExitOk;
-    }
-    return Fail(context, reply->text, reply->status);
-  }
+  if (const auto handed = HandOver(context, o)) return *handed;
   auto session = OpenSession(context, o.slot);
   if (!session) return kExitFailure;
   const ReceiverIds ids = session->Ids();
