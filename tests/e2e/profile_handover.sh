@@ -3,7 +3,8 @@
 # application does them, so its next APPLY keeps them; an invalid file changes nothing. A
 # request that comes while the RESTORE TO DEFAULT warning is open waits until it closes, and the
 # warning's OK resets the slot it was opened on; a tool killed while it waits leaves the
-# application answering the next request and ending on Exit.
+# application answering the next request and ending on Exit. A profile file copied into the
+# folder meanwhile is taken in.
 # Usage: profile_handover.sh QV217R_CONFIG QV217R_CTL SKIN_FOLDER
 set -euo pipefail
 app=$1
@@ -57,7 +58,7 @@ click_in() {
 }
 click_control() { click_in "$(main_window)" "$(centre_in skin_config.ini "$1")" "$1"; }
 # The pointer speed a profile file holds, as the tool shows it.
-speed_of() { tool profile show "$@" | awk -F': *' 'tolower($1) ~ /pointer speed/ { print $2; exit }'; }
+speed_of() { tool profile show "$@" | sed -n 's/^pointer: speed \([0-9-]*\),.*/\1/p'; }
 # A profile file with pointer speed 17: slot 3's default, changed and its checksum stored.
 pointer_speed_17() {
   perl -e 'open(my $f, "+<", $ARGV[0]) or die; binmode $f; read($f, my $d, 1811) == 1811 or die;
@@ -123,12 +124,14 @@ wait_for 50 message_shown || fail "RESTORE TO DEFAULT showed no warning"
 tool apply --slot 3 >"$work/waiting.out" 2>"$work/waiting.err" &
 waiting=$!
 pids+=($waiting)
-tool apply --slot 2 >/dev/null 2>&1 &
+# Started directly, so that its own process is the one killed.
+"$ctl" --config-dir "$config" apply --slot 2 >/dev/null 2>&1 &
 killed=$!
 pids+=($killed)
 sleep 2
 kill -0 "$waiting" 2>/dev/null || fail "apply did not wait for the warning: $(cat "$work/waiting.out" "$work/waiting.err")"
 kill -9 "$killed"
+wait "$killed" 2>/dev/null || true
 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "a request acted behind the warning"
 click_in "$(message_shown)" "$(centre_in skin_message.ini BUTTON_OK)" BUTTON_OK
 wait_for 50 message_gone || fail "OK did not close the warning"
@@ -148,6 +151,17 @@ tool follow status >"$work/follow.out" 2>"$work/follow.err" ||
   fail "the request after a killed tool was not answered: $(cat "$work/follow.err")"
 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "the killed tool's apply was carried out later"
 echo "ok: after a tool killed while waiting, the next request is answered"
+
+# A profile file copied into the folder while the application runs is taken in: APPLY on that
+# slot writes the copy, not the window's older profile.
+cp "$mine" "$config/config/Default4.pro"
+sleep 0.5
+click_control Profile4
+click_control BUTTON_APPLY
+wait_for 100 grep -q '^CurrentProfile=3' "$config/config.ini" || fail "APPLY did not make slot 4 active"
+sleep 1
+[[ $(speed_of --slot 4) == 17 ]] || fail "APPLY wrote the window's older slot 4 over the copied file"
+echo "ok: a profile file copied in while the application runs is reloaded"
 
 # Exit from the tray menu ends the program.
 tray=$(xwininfo -root -tree | awk '/\("qv217r-config" "qv217r-config"\)/ && /22x/ { print $1; exit }')
