@@ -26,6 +26,7 @@
 #include "platform/win32/win32_instance_channel.h"
 #include "platform/win32/win32_key_names.h"
 #include "platform/win32/win32_keyboard_source.h"
+#include "platform/win32/win32_modal_state.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_popup_menu.h"
@@ -108,6 +109,7 @@ int Run(const AppOptions& options) {
     pointer->Flush();
   };
   formOptions.ownPid = static_cast<int>(GetCurrentProcessId());
+  formOptions.modalOpen = [&window] { return win32::ModalWindowOpen(window.Handle()); };
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   TFormHint hint(hintWindow, DialogContext<FormHintContext>(
                                  cursor, text, loop, settings.folders.SkinFolder(), window, form));
