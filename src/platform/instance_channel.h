@@ -37,7 +37,7 @@ struct InstanceTags {
 struct InstanceMessage {
   int number = 0;
   InstanceTags tags;
-  int argument = 0;  // a request's parameter
+  int argument = 0;       // a request's parameter
   std::string path = {};  // an import's file, UTF-8 and absolute; empty for every other message
 };
 

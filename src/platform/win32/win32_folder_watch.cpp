@@ -42,10 +42,10 @@ Win32FolderWatch::~Win32FolderWatch() {
 bool Win32FolderWatch::Start(const std::filesystem::path& folder,
                              std::function<void(const std::string& name)> changed) {
   if (thread_.joinable()) return false;
-  HANDLE handle = CreateFileW(folder.wstring().c_str(), FILE_LIST_DIRECTORY,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-                              nullptr);
+  HANDLE handle =
+      CreateFileW(folder.wstring().c_str(), FILE_LIST_DIRECTORY,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   folder_ = handle;
   stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -81,8 +81,7 @@ void Win32FolderWatch::Loop() {
       FILE_NOTIFY_INFORMATION record{};
       std::memcpy(&record, buffer.data() + offset, offsetof(FILE_NOTIFY_INFORMATION, FileName));
       std::wstring name(record.FileNameLength / sizeof(wchar_t), L'\0');
-      std::memcpy(name.data(),
-                  buffer.data() + offset + offsetof(FILE_NOTIFY_INFORMATION, FileName),
+      std::memcpy(name.data(), buffer.data() + offset + offsetof(FILE_NOTIFY_INFORMATION, FileName),
                   record.FileNameLength);
       if (TellsAChange(record.Action)) {
         loop_.Post([receiver = receiver_, utf8 = Utf8FromWide(name)] {
