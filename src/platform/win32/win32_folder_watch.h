@@ -22,11 +22,14 @@ class Win32FolderWatch final : public FolderWatch {
 
  private:
   struct Receiver;
+  struct Reading;
+  [[nodiscard]] bool Read();
   void Loop();
 
   EventLoop& loop_;
   void* folder_ = nullptr;  // the folder's handle
   void* stop_ = nullptr;    // an event that ends the thread
+  std::unique_ptr<Reading> reading_;
   // Shared with the tasks posted to the loop, which may run after the watch went.
   std::shared_ptr<Receiver> receiver_;
   std::thread thread_;
