@@ -45,11 +45,13 @@ int main() {
       .layoutKeyNames = [] { return qv::win32::CreateWin32KeyNames(); },
       .signals = signals,
       .handToRunningApp =
-          [](const qv::InstanceMessage& request) {
-            return qv::win32::HandToRunningApp(qv::kInstanceName, qv::kMainWindowClass,
-                                               qv::win32::WideFromUtf8(qv::kInstanceCaption),
-                                               request, kHandOverTimeoutMs);
-          },
+          [](const qv::InstanceMessage& request) -> std::optional<qv::InstanceReply> {
+        // The pipe's messages carry no file name: an import stays the tool's own here.
+        if (!request.path.empty()) return std::nullopt;
+        return qv::win32::HandToRunningApp(qv::kInstanceName, qv::kMainWindowClass,
+                                           qv::win32::WideFromUtf8(qv::kInstanceCaption),
+                                           request, kHandOverTimeoutMs);
+      },
   };
   // The arguments as UTF-16 from Windows, so that any file name reaches the commands whole.
   const std::vector<std::string> args = qv::win32::CommandLineArguments();

@@ -14,6 +14,7 @@
 #include "keys/key_identify.h"
 #include "platform/linux/evdev_scan_codes.h"
 #include "platform/linux/focus_source_choice.h"
+#include "platform/linux/inotify_folder_watch.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/linux_process.h"
 #include "platform/linux/logind_sleep_monitor.h"
@@ -27,6 +28,7 @@
 #include "platform/qt/qt_form_window.h"
 #include "platform/qt/qt_instance_channel.h"
 #include "platform/qt/qt_keyboard_source.h"
+#include "platform/qt/qt_modal_state.h"
 #include "platform/qt/qt_native_edit.h"
 #include "platform/qt/qt_platform_choice.h"
 #include "platform/qt/qt_popup_menu.h"
@@ -123,6 +125,7 @@ int Run(const AppOptions& options, const char* argv0) {
     pointer->Flush();
   };
   formOptions.ownPid = linux_os::ProcessId();
+  formOptions.modalOpen = [] { return QtModalWindowOpen(); };
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   TFormHint hint(hintWindow, DialogContext<FormHintContext>(
                                  cursor, text, loop, settings.folders.SkinFolder(), window, form));
@@ -158,7 +161,9 @@ int Run(const AppOptions& options, const char* argv0) {
 
   std::unique_ptr<SleepMonitor> sleep;
   std::unique_ptr<FocusSource> focus;
+  linux_os::InotifyFolderWatch profileWatch(loop);
   if (form.AppReady()) {
+    form.WatchProfileFolder(profileWatch);
     focus = linux_focus::CreateFocusSource(
         loop, linux_focus::FocusEnvironmentFromProcess(),
         [](const std::string& line) { std::cerr << "qv217r-config: " << line << "\n"; });

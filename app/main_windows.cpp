@@ -21,11 +21,13 @@
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_focus_source.h"
+#include "platform/win32/win32_folder_watch.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_hid_controller.h"
 #include "platform/win32/win32_instance_channel.h"
 #include "platform/win32/win32_key_names.h"
 #include "platform/win32/win32_keyboard_source.h"
+#include "platform/win32/win32_modal_state.h"
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_pointer_settings.h"
 #include "platform/win32/win32_popup_menu.h"
@@ -123,6 +125,7 @@ int Run(const AppOptions& options) {
     pointer->Flush();
   };
   formOptions.ownPid = static_cast<int>(GetCurrentProcessId());
+  formOptions.modalOpen = [&window] { return win32::ModalWindowOpen(window.Handle()); };
   TForm1 form(ports, settings, profiles, Language(), formOptions);
   TFormHint hint(hintWindow, DialogContext<FormHintContext>(
                                  cursor, text, loop, settings.folders.SkinFolder(), window, form));
@@ -152,10 +155,12 @@ int Run(const AppOptions& options) {
   // through.
   std::unique_ptr<win32::Win32SleepMonitor> sleep;
   std::unique_ptr<win32::Win32FocusSource> focus;
+  win32::Win32FolderWatch profileWatch(loop);
   if (form.AppReady()) {
     const auto log = [&diagnostic](const std::string& line) {
       diagnostic("qv217r-config: " + line);
     };
+    form.WatchProfileFolder(profileWatch);
     focus = win32::Win32FocusSource::Create(loop, log);
     form.SetFocusSource(focus.get());
     sleep = win32::Win32SleepMonitor::Create(loop);

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
+#include "base/utf8_path.h"
 #include "ctl/command_options.h"
 #include "ctl/device_link_setup.h"
 #include "ctl/tool.h"
@@ -16,11 +19,6 @@
 
 namespace qv::ctl {
 namespace {
-
-// How long a busy application is asked again: longer than any download takes, even one whose
-// first command waits out the mouse's silence.
-constexpr int kBusyWaitMs = 30000;
-constexpr int kBusyRetryMs = 200;
 
 constexpr std::string_view kPlanHelp =
     "usage: qv217r-ctl plan [--again] (--slot N | FILE)\n"
@@ -37,9 +35,10 @@ constexpr std::string_view kApplyHelp =
     "command failed and why.\n"
     "--simulate writes to a simulated receiver instead of the real one.\n"
     "--no-pointer leaves the desktop's pointer settings alone when the tool applies alone.\n"
-    "While qv217r-config runs for this user and display, a slot is handed to it: it applies\n"
-    "the slot as its APPLY button does (pointer settings included) and the tool reports its\n"
-    "answer. While it is writing a profile, the tool waits for that to finish first.\n";
+    "While qv217r-config runs for this user and display, the profile is handed to it: it\n"
+    "imports FILE into the active slot, applies the slot as its APPLY button does (pointer\n"
+    "settings included) and the tool reports its answer. While it is writing a profile or\n"
+    "one of its windows waits for the user, the tool waits for that to finish first.\n";
 
 std::string HexLine(std::span<const std::uint8_t> bytes) {
   std::string line;
@@ -163,27 +162,33 @@ bool ChooseProfile(const Context& context, const CommandOptions& o, ProfileStore
   return false;
 }
 
-// A slot applied while qv217r-config runs is applied by it, so that its window, tray and
-// files agree and the mouse gets the profile once. A simulated or imported profile is the
-// tool's own business.
-std::optional<InstanceReply> HandOver(const Context& context, const CommandOptions& o) {
-  if (!o.slot || o.simulate || !context.platform.handToRunningApp) return std::nullopt;
-  const InstanceMessage request{
-      .number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot};
-  std::optional<InstanceReply> reply = context.platform.handToRunningApp(request);
-  if (!reply || reply->status != kInstanceReplyBusy) return reply;
-  // The application is writing a profile: right after its start that is the receiver's
-  // arrival. A script run then means the slot to win, so it is asked again once that is done.
-  const std::unique_ptr<EventLoop> loop = context.platform.makeLoop();
-  if (loop) {
-    const std::int64_t until = loop->NowMs() + kBusyWaitMs;
-    while (reply && reply->status == kInstanceReplyBusy && loop->NowMs() < until) {
-      loop->Sleep(kBusyRetryMs);
-      reply = context.platform.handToRunningApp(request);
-    }
+// A profile applied while qv217r-config runs is applied by it, so that its window, tray and
+// files agree and the mouse gets the profile once. A file goes into the active slot as the
+// tool alone puts it there: imported by the application, then applied. A simulated receiver is
+// the tool's own business.
+std::optional<int> HandOver(const Context& context, const CommandOptions& o) {
+  if (o.simulate) return std::nullopt;
+  if (o.slot) {
+    return RunInRunningApp(
+        context, {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = *o.slot});
   }
-  if (reply && reply->status == kInstanceReplyBusy) reply->status = kExitFailure;
-  return reply;
+  // The application keeps "CurrentProfile" up to date in config.ini.
+  const auto settings = LoadToolSettings(context);
+  if (!settings) return kExitFailure;
+  const int slot = settings->activeProfile;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(*o.file, error);
+  const auto imported =
+      HandToRunningApp(context, {.number = kInstanceRequestImport,
+                                 .tags = kInstanceTags,
+                                 .argument = slot,
+                                 .path = Utf8FromPath(error ? *o.file : absolute)});
+  if (!imported) return std::nullopt;
+  if (imported->status != kExitOk) {
+    return Fail(context, imported->text + "; nothing applied", imported->status);
+  }
+  return RunInRunningApp(
+      context, {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = slot});
 }
 
 int Apply(const Context& context, Args args) {
@@ -192,13 +197,7 @@ int Apply(const Context& context, Args args) {
       {.operands = Operands::SlotOrFile, .simulate = true, .noPointer = true}, kApplyHelp);
   if (parsed.exit) return *parsed.exit;
   const CommandOptions& o = parsed.options;
-  if (const auto reply = HandOver(context, o)) {
-    if (reply->status == kExitOk) {
-      context.out << reply->text << "\n";
-      return kExitOk;
-    }
-    return Fail(context, reply->text, reply->status);
-  }
+  if (const auto handed = HandOver(context, o)) return *handed;
   auto session = OpenSession(context, o.slot);
   if (!session) return kExitFailure;
   const ReceiverIds ids = session->Ids();

@@ -56,14 +56,10 @@ int RunFollow(const Context& context, Args args) {
                        : args[0] == "off" ? kFollowRequestOff
                                           : kFollowRequestStatus;
   // The running copy keeps config.ini itself, so the two never write it over each other.
-  if (context.platform.handToRunningApp) {
-    const InstanceMessage request{
-        .number = kInstanceRequestFollow, .tags = kInstanceTags, .argument = argument};
-    if (const auto reply = context.platform.handToRunningApp(request)) {
-      if (reply->status != kExitOk) return Fail(context, reply->text, reply->status);
-      context.out << reply->text << "\n";
-      return kExitOk;
-    }
+  if (const auto handed = RunInRunningApp(
+          context,
+          {.number = kInstanceRequestFollow, .tags = kInstanceTags, .argument = argument})) {
+    return *handed;
   }
   if (argument == kFollowRequestStatus) return Status(context);
   return Switch(context, argument == kFollowRequestOn);

@@ -1,7 +1,9 @@
 // qv217r-ctl profile: show, export, import and reset the five profiles.
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "base/utf8_path.h"
 #include "ctl/command_options.h"
@@ -10,6 +12,7 @@
 #include "keys/key_identify.h"
 #include "profiles/profile_text.h"
 #include "shell/language_tables.h"
+#include "shell/startup.h"
 
 namespace qv::ctl {
 namespace {
@@ -36,10 +39,12 @@ constexpr std::string_view kExportHelp =
 constexpr std::string_view kImportHelp =
     "usage: qv217r-ctl profile import FILE --slot N\n"
     "Checks FILE (1811 bytes, checksum) and writes it as the profile file of slot N (1..5).\n"
-    "An invalid file changes nothing.\n";
+    "An invalid file changes nothing. While qv217r-config runs, it imports the file: its\n"
+    "window shows the profile at once, and the mouse gets it on APPLY.\n";
 constexpr std::string_view kResetHelp =
     "usage: qv217r-ctl profile reset --slot N\n"
-    "Gives slot N (1..5) its default profile and writes its profile file.\n";
+    "Gives slot N (1..5) its default profile and writes its profile file. While\n"
+    "qv217r-config runs, it resets the slot.\n";
 
 ProfileTextNames Names(const Context& context) {
   // The user's layout names the keys where one is known (an X display, or XKB_DEFAULT_LAYOUT);
@@ -113,6 +118,18 @@ int Import(const Context& context, Args args) {
                                                   {.operands = Operands::SlotAndFile}, kImportHelp);
   if (parsed.exit) return *parsed.exit;
   const CommandOptions& o = parsed.options;
+  // The running copy keeps the profiles in its table and writes them back on APPLY: it
+  // imports the file itself, or its next write would undo this one. It reads the file from
+  // its own working folder, so the path goes absolute.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(*o.file, error);
+  if (const auto handed =
+          RunInRunningApp(context, {.number = kInstanceRequestImport,
+                                    .tags = kInstanceTags,
+                                    .argument = *o.slot,
+                                    .path = Utf8FromPath(error ? *o.file : absolute)})) {
+    return *handed;
+  }
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
   ProfileStore& profiles = session->profiles;
@@ -134,6 +151,10 @@ int Reset(const Context& context, Args args) {
                                                   {.operands = Operands::SlotOnly}, kResetHelp);
   if (parsed.exit) return *parsed.exit;
   const int slot = *parsed.options.slot;
+  if (const auto handed = RunInRunningApp(
+          context, {.number = kInstanceRequestReset, .tags = kInstanceTags, .argument = slot})) {
+    return *handed;
+  }
   auto session = OpenSession(context);
   if (!session) return kExitFailure;
   ProfileStore& profiles = session->profiles;

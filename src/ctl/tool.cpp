@@ -2,6 +2,8 @@
 
 #include "ctl/tool.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,33 @@ bool ReportUnreadableSlots(const Context& context, const ProfileStore& profiles,
 int Fail(const Context& context, std::string_view message, int exitCode) {
   context.err << "qv217r-ctl: " << message << "\n";
   return exitCode;
+}
+
+std::optional<InstanceReply> HandToRunningApp(const Context& context,
+                                              const InstanceMessage& request) {
+  if (!context.platform.handToRunningApp) return std::nullopt;
+  std::optional<InstanceReply> reply = context.platform.handToRunningApp(request);
+  if (!reply || reply->status != kInstanceReplyBusy) return reply;
+  // Right after its start the application writes the receiver's arrival profile, and a script
+  // run then means its request to win: it is asked again once the application is free.
+  const std::unique_ptr<EventLoop> loop = context.platform.makeLoop();
+  if (loop) {
+    const std::int64_t until = loop->NowMs() + kBusyWaitMs;
+    while (reply && reply->status == kInstanceReplyBusy && loop->NowMs() < until) {
+      loop->Sleep(kBusyRetryMs);
+      reply = context.platform.handToRunningApp(request);
+    }
+  }
+  if (reply && reply->status == kInstanceReplyBusy) reply->status = kExitFailure;
+  return reply;
+}
+
+std::optional<int> RunInRunningApp(const Context& context, const InstanceMessage& request) {
+  const auto reply = HandToRunningApp(context, request);
+  if (!reply) return std::nullopt;
+  if (reply->status != kExitOk) return Fail(context, reply->text, reply->status);
+  context.out << reply->text << "\n";
+  return kExitOk;
 }
 
 std::string CannotWrite(const FileFailure& failure) {

@@ -89,6 +89,22 @@ struct Session {
 // Prints "qv217r-ctl: <message>" on context.err and returns the exit code.
 int Fail(const Context& context, std::string_view message, int exitCode = kExitFailure);
 
+// How long a busy application is asked again: longer than any download takes, even one whose
+// first command waits out the mouse's silence.
+inline constexpr int kBusyWaitMs = 30000;
+inline constexpr int kBusyRetryMs = 200;
+
+// Hands `request` to the application running for this user and display; none when no copy
+// runs, and the command then works on the files itself. While the application answers busy
+// (writing a profile, or one of its windows waits for the user) the request is asked again
+// for up to kBusyWaitMs; a busy answer at the end is a failure whose text says why.
+[[nodiscard]] std::optional<InstanceReply> HandToRunningApp(const Context& context,
+                                                            const InstanceMessage& request);
+// Hands the request over and reports the answer as the command's own: the text on out and
+// status 0, or on err with the answer's status. None when no copy runs.
+[[nodiscard]] std::optional<int> RunInRunningApp(const Context& context,
+                                                 const InstanceMessage& request);
+
 // "cannot write <file>: <reason>"
 [[nodiscard]] std::string CannotWrite(const FileFailure& failure);
 

@@ -24,6 +24,11 @@ inline constexpr int kFollowRequestStatus = 2;
 // A request of the command-line tool for the receiver's status (argument 0); the answer is
 // one line the tool formats.
 inline constexpr int kInstanceRequestStatus = 1143;
+// Requests of the command-line tool that change a profile, so that the running copy stays the
+// only writer of its files: reset slot `argument` to its defaults, or import the profile file
+// `path` into slot `argument`.
+inline constexpr int kInstanceRequestReset = 1147;
+inline constexpr int kInstanceRequestImport = 1149;
 
 // Both tags travel with every message; a message is acted on only when both match.
 struct InstanceTags {
@@ -35,7 +40,8 @@ struct InstanceTags {
 struct InstanceMessage {
   int number = 0;
   InstanceTags tags;
-  int argument = 0;  // a request's only parameter
+  int argument = 0;       // a request's parameter
+  std::string path = {};  // an import's file, UTF-8 and absolute; empty for every other message
 };
 
 // The running copy's answer to a request: the exit status the tool ends with and one line for
@@ -45,8 +51,8 @@ struct InstanceReply {
   std::string text;
 };
 // The status of an answer that means "not now": the running copy is writing a profile (its
-// receiver's arrival, a resume, another apply), and the same request may be sent again once
-// that is done.
+// receiver's arrival, a resume, another apply) or one of its windows waits for the user (a
+// message box, a dialog, a menu), and the same request may be sent again once that is done.
 inline constexpr int kInstanceReplyBusy = 75;
 
 enum class InstanceClaim {

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include <utility>
+#include <vector>
 
 #include "base/utf16.h"
+#include "base/utf8_path.h"
 #include "device/receiver_status.h"
 #include "shell/accessible_names.h"
 #include "shell/button_menu.h"
@@ -17,6 +19,8 @@ namespace qv {
 namespace {
 
 constexpr int kButtonReleasePollMs = 10;
+constexpr const char* kReplacedNewerFile =
+    "Another program had changed this file; the window's profile was saved over it.";
 
 // The window's shape is read from its mask once and kept with the settings.
 std::filesystem::path ShapeCacheFolder(const Folders& folders) {
@@ -88,9 +92,13 @@ TForm1::TForm1(const MainWindowPorts& ports, Settings& settings, ProfileStore& p
   link_->SetDownloadDoneHandler([this] {
     follower_->DownloadDone();
     UpdateTrayHint();
+    for (const std::string& name : std::exchange(changedDuringDownload_, {})) {
+      ProfileFileChanged(name);
+    }
   });
   applyPointer_ = options.applyPointer;
   languageChosen_ = options.languageChosen;
+  modalOpen_ = options.modalOpen;
   // Closing hides the window to the tray; only an asked-for exit ends the program.
   p_.window.SetCloseHandler([this] {
     const bool exit = FormClose();
@@ -387,12 +395,35 @@ InstanceReply TForm1::HandleInstanceRequest(const InstanceMessage& request) {
     if (request.number == kInstanceRequestStatus) {
       return {.status = 0, .text = EncodeReceiverStatus(CurrentReceiverStatus())};
     }
+    if (request.number == kInstanceRequestImport) {
+      return HandleImportRequest(request.argument, request.path);
+    }
+    if (request.number == kInstanceRequestReset) return HandleResetRequest(request.argument);
   }
   return {.status = 1, .text = "qv217r-config refused the request"};
 }
 
+std::optional<InstanceReply> TForm1::BusyReply(const std::string& what,
+                                               const std::string& verb) const {
+  // One download at a time: the window is disabled while one runs, and so is this.
+  if (link_->Downloading() || profiles_.Busy()) {
+    return InstanceReply{
+        .status = kInstanceReplyBusy,
+        .text = what + " was not " + verb + ": qv217r-config is writing a profile"};
+  }
+  // A dialog acts on the profile and button it was opened for, and a message box's answer on
+  // what it asked about: nothing changes behind them.
+  if (modalOpen_ && modalOpen_()) {
+    return InstanceReply{.status = kInstanceReplyBusy,
+                         .text = what + " was not " + verb +
+                                 ": qv217r-config is busy, one of its windows waits for an answer"};
+  }
+  return std::nullopt;
+}
+
 InstanceReply TForm1::HandleFollowRequest(int argument) {
   if (argument == kFollowRequestOn || argument == kFollowRequestOff) {
+    if (auto busy = BusyReply("following", "switched")) return *std::move(busy);
     SetFollowGame(argument == kFollowRequestOn);
   } else if (argument != kFollowRequestStatus) {
     return {.status = 2, .text = "qv217r-config does not know that follow request"};
@@ -461,11 +492,7 @@ InstanceReply TForm1::HandleApplyRequest(int slot) {
     return {.status = 2, .text = "there is no profile " + std::to_string(slot + 1)};
   }
   const std::string name = "slot " + std::to_string(slot + 1);
-  // One download at a time: the window is disabled while one runs, and so is this.
-  if (link_->Downloading() || profiles_.Busy()) {
-    return {.status = kInstanceReplyBusy,
-            .text = name + " was not applied: qv217r-config is writing a profile"};
-  }
+  if (auto busy = BusyReply(name, "applied")) return *std::move(busy);
   dispatcher_.SelectProfile(slot);
   dispatcher_.Apply();
   const DownloadOutcome& outcome = link_->LastDownload();
@@ -477,6 +504,70 @@ InstanceReply TForm1::HandleApplyRequest(int slot) {
   return {.status = 1,
           .text = name + " is the active profile, but the mouse did not take it: " +
                   CommandResultText(outcome.failure)};
+}
+
+InstanceReply TForm1::HandleImportRequest(int slot, const std::string& file) {
+  if (slot < 0 || slot >= kProfileCount) {
+    return {.status = 2, .text = "there is no profile " + std::to_string(slot + 1)};
+  }
+  const std::string name = "slot " + std::to_string(slot + 1);
+  if (auto busy = BusyReply(name, "changed")) return *std::move(busy);
+  // As LOAD PROFILE does, but into the slot asked for, whichever one the window shows.
+  const int shown = profiles_.CurrentProfile();
+  profiles_.SetCurrentProfile(slot);
+  const ProfileFileStatus status = profiles_.Import(PathFromUtf8(file));
+  profiles_.SetCurrentProfile(shown);
+  if (status != ProfileFileStatus::Valid) {
+    return {.status = 1,
+            .text = file + ": " + ProfileFileStatusText(status) + "; " + name + " is unchanged"};
+  }
+  return SaveRequestedSlot(slot, "imported " + file + " into " + name);
+}
+
+InstanceReply TForm1::HandleResetRequest(int slot) {
+  if (slot < 0 || slot >= kProfileCount) {
+    return {.status = 2, .text = "there is no profile " + std::to_string(slot + 1)};
+  }
+  const std::string name = "slot " + std::to_string(slot + 1);
+  if (auto busy = BusyReply(name, "changed")) return *std::move(busy);
+  profiles_.Reset(slot);
+  return SaveRequestedSlot(slot, name + " holds the default profile");
+}
+
+InstanceReply TForm1::SaveRequestedSlot(int slot, std::string done) {
+  // The active slot reaches the mouse on APPLY, as after LOAD PROFILE.
+  if (slot == profiles_.CurrentProfile() && pages_.MainSkin() != nullptr) content_.RefreshAll();
+  if (const FileWriteResult saved = profiles_.Save(slot); !saved) {
+    const FileFailure& failure = saved.Failure();
+    return {.status = 1,
+            .text = "cannot write " + Utf8FromPath(failure.file) + ": " + failure.reason};
+  }
+  profileFiles_.Known(slot);
+  return {.status = 0, .text = std::move(done)};
+}
+
+void TForm1::WatchProfileFolder(FolderWatch& watch) {
+  if (!appReady_) return;
+  if (!watch.Start(settings_.folders.ProfileFolder(),
+                   [this](const std::string& name) { ProfileFileChanged(name); })) {
+    if (diagnostic_) {
+      diagnostic_(Utf8FromPath(settings_.folders.ProfileFolder()) +
+                  ": changes by other programs are not seen");
+    }
+  }
+}
+
+void TForm1::ProfileFileChanged(const std::string& name) {
+  // A download reads the table: a change waits for its end.
+  if (link_->Downloading() || profiles_.Busy()) {
+    changedDuringDownload_.insert(name);
+    return;
+  }
+  const ProfileFileWatch::Outcome outcome = profileFiles_.FileChanged(name);
+  if (outcome.change == ProfileFileWatch::Change::Reloaded &&
+      outcome.slot == profiles_.CurrentProfile() && pages_.MainSkin() != nullptr) {
+    content_.RefreshAll();
+  }
 }
 
 void TForm1::SystemResumed() {
@@ -561,8 +652,17 @@ void TForm1::ApplyPointerSettings(const ProfileRecord& profile) {
 }
 
 void TForm1::SaveAllProfiles() {
+  std::vector<int> newer;
+  for (int slot = 0; slot < kProfileCount; ++slot) {
+    if (profileFiles_.NewerOnDisk(slot)) newer.push_back(slot);
+  }
   if (const FileWriteResult saved = profiles_.Save(kAllSlots); !saved) {
     ReportFileFailure(saved.Failure());
+  }
+  profileFiles_.Known(kAllSlots);
+  // The window's edits won over a file another program wrote meanwhile: said once.
+  for (const int slot : newer) {
+    ReportFileFailureOnce(FileFailure{profiles_.ProfileFilePath(slot), kReplacedNewerFile});
   }
 }
 
@@ -588,6 +688,7 @@ void TForm1::LoadProfiles() {
   if (const FileWriteResult& repaired = profiles_.RepairResult(); !repaired) {
     ReportFileFailureOnce(repaired.Failure());
   }
+  profileFiles_.Known(kAllSlots);
 }
 
 void TForm1::ReportFileFailure(const FileFailure& failure) {

@@ -23,6 +23,7 @@
 #include "platform/event_loop.h"
 #include "platform/file_dialogs.h"
 #include "platform/focus_source.h"
+#include "platform/folder_watch.h"
 #include "platform/fonts.h"
 #include "platform/form_window.h"
 #include "platform/hid_controller.h"
@@ -36,6 +37,7 @@
 #include "shell/game_follow.h"
 #include "shell/language_tables.h"
 #include "shell/popup_menus.h"
+#include "shell/profile_file_watch.h"
 #include "shell/startup.h"
 #include "shell/tray_state.h"
 #include "shell/ui_texts.h"
@@ -74,6 +76,9 @@ struct MainWindowOptions {
   // The locale of the language in use, at start and at each change: the platform's own
   // windows (the file dialogs) speak it too.
   std::function<void(std::string_view locale)> languageChosen;
+  // Whether one of the program's modal windows is open (a message box, a dialog, a file
+  // dialog, a popup menu): the tool's requests wait until it closes.
+  std::function<bool()> modalOpen;
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
@@ -107,8 +112,9 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   // Tells the platform the locale of the language in use.
   void AnnounceLanguage();
   void HandleInstanceMessage(const InstanceMessage& message);
-  // A request of the command-line tool: selects and applies a profile as APPLY does, or
-  // switches following the game or tells its state.
+  // A request of the command-line tool: selects and applies a profile as APPLY does, imports
+  // or resets a slot as LOAD PROFILE and RESTORE TO DEFAULT do, or switches following the
+  // game or tells its state. Busy while a profile is written or a modal window is open.
   [[nodiscard]] InstanceReply HandleInstanceRequest(const InstanceMessage& request);
   // Following the game: the tray menu's entry, the tool's request and config.ini.
   void SetFollowGame(bool on);
@@ -116,6 +122,10 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   // Where focus changes come from; none until set, and set to none before it goes.
   void SetFocusSource(FocusSource* source) { follower_->SetSource(source); }
   [[nodiscard]] GameFollower& Follower() { return *follower_; }
+  // From now on profile files that other programs change are taken in: a slot the window has
+  // not edited is reloaded, an edited one keeps its edits. The watch goes before the window.
+  void WatchProfileFolder(FolderWatch& watch);
+  void ProfileFileChanged(const std::string& name);
   // The system woke from sleep: the profile goes to the mouse again once the receiver settled.
   void SystemResumed();
   // The session ends (logoff, shutdown) and the process with it: what the form saves when it
@@ -203,6 +213,13 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   void BuildTrayMenu();
   [[nodiscard]] InstanceReply HandleApplyRequest(int slot);
   [[nodiscard]] InstanceReply HandleFollowRequest(int argument);
+  [[nodiscard]] InstanceReply HandleImportRequest(int slot, const std::string& file);
+  [[nodiscard]] InstanceReply HandleResetRequest(int slot);
+  // The "not now" answer to a request that would change `what`, or none when it may go ahead.
+  [[nodiscard]] std::optional<InstanceReply> BusyReply(const std::string& what,
+                                                       const std::string& verb) const;
+  // Saves a slot a request changed and shows it when the window is on it.
+  [[nodiscard]] InstanceReply SaveRequestedSlot(int slot, std::string done);
   // The hint names the profile the mouse holds while following is on, and the battery level
   // while one is known.
   void UpdateTrayHint();
@@ -242,6 +259,8 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<ResumeDownload> resume_;
   std::unique_ptr<GameFollower> follower_;
+  ProfileFileWatch profileFiles_{profiles_};
+  std::set<std::string> changedDuringDownload_;
   int followEntry_ = 0;
   BatteryWarning batteryWarning_{0};
   UiFont uiFont_;
@@ -261,6 +280,7 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   std::function<void(bool, bool)> setHook_;
   std::function<void(const ProfileRecord&)> applyPointer_;
   std::function<void(std::string_view)> languageChosen_;
+  std::function<bool()> modalOpen_;
   std::function<std::optional<std::pair<std::u16string, std::u16string>>(const std::u16string&,
                                                                          const std::u16string&)>
       profileDialog_;

@@ -139,6 +139,36 @@ TEST_F(Apply, runningApplication_takesTheSlotAndItsAnswerIsTheTools) {
   EXPECT_EQ(Run("--simulate profile show --slot 1"), 2);
 }
 
+// A file is imported into the active slot by the application, which then applies that slot;
+// a file it refuses is not applied.
+TEST_F(Apply, runningApplication_importsAFileIntoTheActiveSlotThenAppliesIt) {
+  std::vector<InstanceMessage> handed;
+  InstanceReply importAnswer{.status = 0, .text = "imported into slot 1"};
+  platform_.handToRunningApp = [&](const InstanceMessage& m) -> std::optional<InstanceReply> {
+    handed.push_back(m);
+    if (m.number == kInstanceRequestImport) return importAnswer;
+    return InstanceReply{.status = 0, .text = "slot 1 is the active profile; the mouse took it"};
+  };
+  const std::string file = Utf8FromPath(folder_ / "mine.pro");
+  ASSERT_EQ(Run("apply " + file), 0) << err_.str();
+  EXPECT_EQ(out_.str(), "slot 1 is the active profile; the mouse took it\n");
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0].number, kInstanceRequestImport);
+  EXPECT_EQ(handed[0].argument, 0);
+  EXPECT_EQ(handed[0].path, file);
+  EXPECT_EQ(handed[1].number, kInstanceRequestApply);
+  EXPECT_EQ(handed[1].argument, 0);
+  EXPECT_EQ(opened_, 0);
+
+  handed.clear();
+  importAnswer = {.status = 1, .text = file + ": too short; slot 1 is unchanged"};
+  EXPECT_EQ(Run("apply " + file), 1);
+  EXPECT_EQ(err_.str(),
+            "qv217r-ctl: " + file + ": too short; slot 1 is unchanged; nothing applied\n");
+  EXPECT_EQ(handed.size(), 1u);
+  EXPECT_EQ(opened_, 0);
+}
+
 // Right after its start the application is busy writing the arrival's profile; the slot is
 // handed over again once that is done, and the tool never opens the receiver beside it.
 TEST_F(Apply, runningApplicationBusy_isAskedAgainUntilItAnswers) {

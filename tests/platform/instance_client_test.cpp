@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -85,6 +87,66 @@ class InstanceClient : public ::testing::Test {
   std::filesystem::path folder_;
   std::string socket_;
 };
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The messages that existed before requests named files keep their bytes, so a tool and an
+// application of different releases still understand each other.
+TEST(InstanceWire, earlierMessages_keepTheirBytes) {
+  const Bytes apply3{0x73, 0x04, 0x00, 0x00, 0x7B, 0x21, 0x31,
+                     0x32, 0x56, 0x51, 0x02, 0x00, 0x00, 0x00};
+  const Bytes show{0x71, 0x04, 0x00, 0x00, 0x7B, 0x21, 0x31, 0x32, 0x56, 0x51};
+  const auto request = instance_wire::EncodeRequest(kApply3);
+  EXPECT_EQ(Bytes(request.begin(), request.end()), apply3);
+  EXPECT_EQ(instance_wire::EncodeAny(kApply3), apply3);
+  EXPECT_EQ(instance_wire::EncodeAny({.number = kInstanceMessageShow, .tags = kTags}), show);
+  EXPECT_EQ(instance_wire::MessageLength(apply3), apply3.size());
+  EXPECT_EQ(instance_wire::MessageLength(show), show.size());
+  const InstanceMessage decoded = instance_wire::DecodeAny(apply3);
+  EXPECT_EQ(decoded.number, kInstanceRequestApply);
+  EXPECT_EQ(decoded.tags, kTags);
+  EXPECT_EQ(decoded.argument, 2);
+  EXPECT_TRUE(decoded.path.empty());
+}
+
+TEST(InstanceWire, importRequest_carriesItsPathAfterTheArgument) {
+  const InstanceMessage import{
+      .number = kInstanceRequestImport, .tags = kTags, .argument = 2, .path = "/tmp/m\xC3\xA9.pro"};
+  const auto wire = instance_wire::EncodeAny(import);
+  ASSERT_TRUE(wire);
+  ASSERT_EQ(wire->size(), 16u + 12u);
+  EXPECT_EQ(Bytes(wire->begin() + 10, wire->begin() + 16), (Bytes{0x02, 0, 0, 0, 12, 0}));
+  EXPECT_EQ(std::string(wire->begin() + 16, wire->end()), import.path);
+  // What the listener needs grows as the parts that tell it arrive, and never goes past.
+  for (std::size_t received = 0; received <= wire->size(); ++received) {
+    const auto length = instance_wire::MessageLength(std::span(*wire).first(received));
+    ASSERT_TRUE(length) << received;
+    const std::size_t expected = received < 10 ? 10 : received < 16 ? 16 : 28;
+    EXPECT_EQ(*length, expected) << received;
+  }
+  const InstanceMessage decoded = instance_wire::DecodeAny(*wire);
+  EXPECT_EQ(decoded.number, import.number);
+  EXPECT_EQ(decoded.tags, kTags);
+  EXPECT_EQ(decoded.argument, 2);
+  EXPECT_EQ(decoded.path, import.path);
+}
+
+TEST(InstanceWire, pathsNoRequestMayCarry_areRefused) {
+  for (const std::size_t size : {std::size_t{0}, instance_wire::kMaxPathSize + 1}) {
+    InstanceMessage import{.number = kInstanceRequestImport, .tags = kTags, .argument = 0};
+    import.path.assign(size, 'a');
+    EXPECT_FALSE(instance_wire::EncodeAny(import)) << size;
+    Bytes header(16);
+    header[0] = static_cast<std::uint8_t>(kInstanceRequestImport & 0xFF);
+    header[1] = static_cast<std::uint8_t>(kInstanceRequestImport >> 8);
+    header[14] = static_cast<std::uint8_t>(size & 0xFF);
+    header[15] = static_cast<std::uint8_t>(size >> 8);
+    EXPECT_FALSE(instance_wire::MessageLength(header)) << size;
+  }
+  InstanceMessage longest{.number = kInstanceRequestImport, .tags = kTags, .argument = 0};
+  longest.path.assign(instance_wire::kMaxPathSize, 'a');
+  EXPECT_TRUE(instance_wire::EncodeAny(longest));
+}
 
 TEST_F(InstanceClient, request_reachesTheListenerAndItsAnswerComesBackWhole) {
   const int listener = Listen(socket_);

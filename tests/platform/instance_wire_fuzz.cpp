@@ -1,8 +1,8 @@
 // libFuzzer target of the instance socket's bytes: any bytes as what the application reads from
-// a second copy or the command-line tool, and as the answer the tool reads back. Whatever
-// decodes encodes back to the same bytes; an answer's header announces no more text than the
-// tool accepts, and any text sent is cut to that.
-// Set QV_FUZZ_SEED_DIR to have the messages and answers the program sends written there.
+// a second copy or the command-line tool (an import with its path included), and as the answer
+// the tool reads back. Whatever decodes encodes back to the same bytes; an answer's header
+// announces no more text than the tool accepts, and any text sent is cut to that. Set
+// QV_FUZZ_SEED_DIR to have the messages and answers the program sends written there.
 
 #include <algorithm>
 #include <cstddef>
@@ -45,6 +45,14 @@ void WriteSeeds(const std::filesystem::path& dir) {
         dir, "apply" + std::to_string(slot),
         wire::EncodeRequest({.number = qv::kInstanceRequestApply, .tags = tags, .argument = slot}));
   }
+  WriteSeed(
+      dir, "reset",
+      wire::EncodeRequest({.number = qv::kInstanceRequestReset, .tags = tags, .argument = 2}));
+  const auto import = wire::EncodeAny({.number = qv::kInstanceRequestImport,
+                                       .tags = tags,
+                                       .argument = 2,
+                                       .path = "/home/user/profiles/mine.pro"});
+  if (import) WriteSeed(dir, "import", *import);
   const qv::InstanceReply replies[] = {
       {0, "Profile 2 is the active profile; the mouse took it"},
       {qv::kInstanceReplyBusy, "Profile 2 was not applied: qv217r-config is writing a profile"},
@@ -59,17 +67,21 @@ void WriteSeeds(const std::filesystem::path& dir) {
   }
 }
 
-// As the application reads it: the header, then a request's argument.
+// As the application reads it: each part as far as the bytes so far tell, never past the
+// message, which then encodes back to the same bytes.
 void CheckMessage(Bytes bytes) {
-  if (bytes.size() < wire::kMessageSize) return;
-  qv::InstanceMessage message = wire::DecodeMessage(bytes.first<wire::kMessageSize>());
-  if (!wire::IsRequest(message.number)) {
-    Check(Same(wire::EncodeMessage(message.number, message.tags), bytes.first(wire::kMessageSize)));
-    return;
+  std::size_t received = 0;
+  for (;;) {
+    const auto length = wire::MessageLength(bytes.first(received));
+    if (!length) return;
+    Check(*length >= received);
+    if (*length == received) break;
+    if (*length > bytes.size()) return;
+    received = *length;
   }
-  if (bytes.size() < wire::kRequestSize) return;
-  message.argument = wire::DecodeArgument(bytes.subspan<wire::kMessageSize, wire::kArgumentSize>());
-  Check(Same(wire::EncodeRequest(message), bytes.first(wire::kRequestSize)));
+  const qv::InstanceMessage message = wire::DecodeAny(bytes.first(received));
+  const auto encoded = wire::EncodeAny(message);
+  Check(encoded.has_value() && Same(*encoded, bytes.first(received)));
 }
 
 // As the tool reads an answer: the header, then as much text as it announces.

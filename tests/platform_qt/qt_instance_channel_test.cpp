@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/linux/instance_client.h"
+#include "platform/linux/instance_wire.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/qt/qt_event_loop.h"
 
@@ -163,6 +164,60 @@ TEST_F(QtInstanceChannelTest, requests_areAnsweredByTheHandlerOnlyWithTheRightTa
   r = request({.tag16 = kTags.tag16, .tag32 = 0}, 2);
   EXPECT_EQ(r.outcome, InstanceRequestOutcome::NoAnswer);
   EXPECT_EQ(asked.size(), 1u);
+}
+
+// An import names its file; a request whose tool hung up before it was handled is dropped, and
+// the channel answers the next one.
+TEST_F(QtInstanceChannelTest, requests_carryTheirPathAndOnesNobodyWaitsFor_areDropped) {
+  QtInstanceChannel first("qv-test", kTags);
+  ASSERT_EQ(first.TryBecomePrimary(), InstanceClaim::Primary);
+  ASSERT_TRUE(first.Listen());
+  std::vector<InstanceMessage> asked;
+  first.SetRequestHandler([&](const InstanceMessage& m) {
+    asked.push_back(m);
+    return InstanceReply{.status = 0, .text = "done"};
+  });
+  const InstanceMessage import{.number = kInstanceRequestImport,
+                               .tags = kTags,
+                               .argument = 2,
+                               .path = "/home/user/profiles/mine.pro"};
+
+  // A tool that sent its request and was ended before the application got to it.
+  const int gone = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  first.SocketPath().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(gone, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const auto wire = instance_wire::EncodeAny(import);
+  ASSERT_TRUE(wire);
+  ASSERT_EQ(::send(gone, wire->data(), wire->size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(wire->size()));
+  ::close(gone);
+
+  InstanceRequestResult result;
+  std::atomic<bool> done = false;
+  std::thread tool([&] {
+    result = RequestFromPrimary(first.SocketPath(), import, 3000);
+    done = true;
+  });
+  auto deadline = loop_.CreateTimer();
+  bool expired = false;
+  deadline->SetInterval(5000);
+  deadline->SetHandler([&] { expired = true; });
+  deadline->Start();
+  auto poll = loop_.CreateTimer();  // `done` is set on another thread, which cannot wake the loop
+  poll->SetInterval(10);
+  poll->SetHandler([] {});
+  poll->Start();
+  (void)loop_.WaitUntil([&] { return expired || done; });
+  tool.join();
+
+  ASSERT_EQ(result.outcome, InstanceRequestOutcome::Answered);
+  EXPECT_EQ(result.reply.text, "done");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].number, kInstanceRequestImport);
+  EXPECT_EQ(asked[0].argument, 2);
+  EXPECT_EQ(asked[0].path, import.path);
 }
 
 TEST_F(QtInstanceChannelTest, socket_left_by_a_killed_copy_is_recovered) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +65,8 @@ class MainWindowTest : public ::testing::Test {
       (void)ApplyPointerSettings(p, desktop);
     };
     formOptions.languageChosen = [this](std::string_view locale) { locales.emplace_back(locale); };
+    // The skinned message box is the program's modal window here.
+    formOptions.modalOpen = [this] { return hintWindow.visible; };
     const MainWindowPorts ports{clock, window, tray,   trayMenu, languageMenu, buttonMenu, dialogs,
                                 fonts, shell,  cursor, text,     messageBox,   instance,   hid};
     form = std::make_unique<TForm1>(ports, settings, profiles, language, formOptions);
@@ -586,6 +589,203 @@ TEST_F(MainWindowTest, applyRequest_duringADownload_isAnsweredBusyAndLeavesItAlo
   EXPECT_EQ(during.text, "slot 4 was not applied: qv217r-config is writing a profile");
   EXPECT_TRUE(form->Link().LastDownload().complete);
   EXPECT_EQ(profiles.CurrentProfile(), 0);
+}
+
+// A profile file as another copy of the program exports it: slot 3's default with its own
+// pointer speed.
+std::filesystem::path ExportedProfile(const std::filesystem::path& folder, std::int32_t speed) {
+  ProfileTable table{};
+  ResetProfiles(table, -1);
+  ProfileRecord record = table[2];
+  record.SetPointerSpeed(speed);
+  const std::filesystem::path file = folder / "mine.pro";
+  EXPECT_TRUE(WriteProfileFile(file, record));
+  return file;
+}
+
+InstanceMessage ImportRequest(int slot, const std::filesystem::path& file) {
+  return {.number = kInstanceRequestImport,
+          .tags = kInstanceTags,
+          .argument = slot,
+          .path = file.string()};
+}
+
+// The window open on slot 3 takes the import into its own table, so its APPLY writes the
+// imported profile and not its older copy.
+TEST_F(MainWindowTest, importRequest_isShownAndKeptByTheNextApply) {
+  Start();
+  ClickMain("Profile3");
+  ASSERT_NE(profiles.Table()[2].PointerSpeed(), 17);
+  const std::filesystem::path file = ExportedProfile(folder.Path(), 17);
+  const InstanceReply reply = instance.requestHandler(ImportRequest(2, file));
+  EXPECT_EQ(reply.status, 0) << reply.text;
+  EXPECT_EQ(reply.text, "imported " + file.string() + " into slot 3");
+  EXPECT_EQ(ReadProfileFile(profiles.ProfileFilePath(2)).record->PointerSpeed(), 17);
+  EXPECT_EQ(profiles.CurrentProfile(), 2);
+
+  ClickMain("BUTTON_APPLY");
+  Settle();
+  EXPECT_EQ(profiles.Table()[2].PointerSpeed(), 17);
+  EXPECT_EQ(ReadProfileFile(profiles.ProfileFilePath(2)).record->PointerSpeed(), 17);
+}
+
+TEST_F(MainWindowTest, importAndResetRequests_changeOnlyTheirSlotAndRefuseBadInput) {
+  Start();
+  ClickMain("Profile2");
+  profiles.Table()[3].SetPointerSpeed(3);  // an edit in the window, not saved
+  const std::string before = ReadFile(profiles.ProfileFilePath(3));
+  const std::size_t written = receiver->Written().size();
+
+  // A file that is not a profile changes nothing, and the answer says why.
+  const std::filesystem::path bad = folder.Path() / "short.pro";
+  std::ofstream(bad) << "not a profile";
+  InstanceReply reply = instance.requestHandler(ImportRequest(3, bad));
+  EXPECT_EQ(reply.status, 1);
+  EXPECT_THAT(reply.text, ::testing::StartsWith(bad.string() + ": "));
+  EXPECT_THAT(reply.text, ::testing::EndsWith("; slot 4 is unchanged"));
+  EXPECT_EQ(profiles.Table()[3].PointerSpeed(), 3);
+  EXPECT_EQ(ReadFile(profiles.ProfileFilePath(3)), before);
+  reply = instance.requestHandler(ImportRequest(3, folder.Path() / "missing.pro"));
+  EXPECT_EQ(reply.status, 1);
+  reply = instance.requestHandler(ImportRequest(5, ExportedProfile(folder.Path(), 17)));
+  EXPECT_EQ(reply.status, 2);
+
+  // A reset through the running copy: slot 4's edit goes, slot 2 stays the one shown, and the
+  // mouse gets nothing until an APPLY.
+  reply = instance.requestHandler(
+      {.number = kInstanceRequestReset, .tags = kInstanceTags, .argument = 3});
+  EXPECT_EQ(reply.status, 0) << reply.text;
+  EXPECT_EQ(reply.text, "slot 4 holds the default profile");
+  ProfileTable defaults{};
+  ResetProfiles(defaults, -1);
+  EXPECT_EQ(profiles.Table()[3].PointerSpeed(), defaults[3].PointerSpeed());
+  EXPECT_EQ(ReadProfileFile(profiles.ProfileFilePath(3)).record->PointerSpeed(),
+            defaults[3].PointerSpeed());
+  EXPECT_EQ(profiles.CurrentProfile(), 1);
+  EXPECT_EQ(receiver->Written().size(), written);
+}
+
+// RESTORE TO DEFAULT's warning is open on profile 1: the tool's requests wait for it, and its
+// OK resets the slot it was asked about.
+TEST_F(MainWindowTest, requestsWhileAModalWindowIsOpen_areAnsweredBusy) {
+  Start();
+  profiles.Table()[0].SetPointerSpeed(3);
+  profiles.Table()[2].SetPointerSpeed(4);
+  std::vector<InstanceReply> during;
+  hintWindow.onModal = [&] {
+    for (const InstanceMessage& m :
+         {InstanceMessage{.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = 2},
+          InstanceMessage{.number = kInstanceRequestReset, .tags = kInstanceTags, .argument = 2},
+          ImportRequest(2, ExportedProfile(folder.Path(), 17)),
+          InstanceMessage{.number = kInstanceRequestFollow,
+          .tags = kInstanceTags,
+          .argument = kFollowRequestOn}}) {
+      during.push_back(instance.requestHandler(m));
+    }
+    // Asking what is followed changes nothing and is answered.
+    during.push_back(instance.requestHandler({.number = kInstanceRequestFollow,
+                                              .tags = kInstanceTags,
+                                              .argument = kFollowRequestStatus}));
+    ClickControl(*hint->MessageSkin(), "BUTTON_OK", cursor);
+  };
+  ClickMain("Reset");
+  Settle();
+  ASSERT_EQ(during.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(during[i].status, kInstanceReplyBusy) << i << ": " << during[i].text;
+    EXPECT_THAT(during[i].text, ::testing::HasSubstr("one of its windows waits for an answer"));
+  }
+  EXPECT_EQ(during[0].text,
+            "slot 3 was not applied: qv217r-config is busy, one of its windows waits for an "
+            "answer");
+  EXPECT_EQ(during[4].status, 0) << during[4].text;
+  EXPECT_EQ(profiles.CurrentProfile(), 0);
+  EXPECT_NE(profiles.Table()[0].PointerSpeed(), 3);  // slot 1 was reset
+  EXPECT_EQ(profiles.Table()[2].PointerSpeed(), 4);
+  EXPECT_FALSE(form->Follower().Enabled());
+
+  // Closed, the next request goes ahead.
+  const InstanceReply after = instance.requestHandler(
+      {.number = kInstanceRequestApply, .tags = kInstanceTags, .argument = 2});
+  EXPECT_EQ(after.status, 0) << after.text;
+  EXPECT_EQ(profiles.CurrentProfile(), 2);
+}
+
+class FakeFolderWatch final : public FolderWatch {
+ public:
+  bool Start(const std::filesystem::path& watched,
+             std::function<void(const std::string&)> handler) override {
+    folder = watched;
+    changed = std::move(handler);
+    return true;
+  }
+  std::filesystem::path folder;
+  std::function<void(const std::string&)> changed;
+};
+
+// Another program writes a slot's file (a copy into the folder, a sync tool).
+void WriteOutside(const std::filesystem::path& file, std::int32_t speed) {
+  ProfileTable table{};
+  ResetProfiles(table, -1);
+  ProfileRecord record = table[0];
+  record.SetPointerSpeed(speed);
+  ASSERT_TRUE(WriteProfileFile(file, record));
+}
+
+TEST_F(MainWindowTest, profileFileChangedOutside_reloadsASlotTheWindowHasNotEdited) {
+  Start();
+  ClickMain("Profile3");
+  FakeFolderWatch watch;
+  form->WatchProfileFolder(watch);
+  EXPECT_EQ(watch.folder, settings.folders.ProfileFolder());
+  ASSERT_TRUE(watch.changed);
+
+  for (const int slot : {2, 4}) {  // the slot shown and one that is not
+    WriteOutside(profiles.ProfileFilePath(slot), 17);
+    watch.changed(profiles.ProfileFilePath(slot).filename().string());
+    EXPECT_EQ(profiles.Table()[static_cast<std::size_t>(slot)].PointerSpeed(), 17) << slot;
+  }
+  EXPECT_EQ(profiles.CurrentProfile(), 2);
+  // Names that are no slot's, and a file still being copied, change nothing.
+  std::ofstream(profiles.ProfileFilePath(1)) << "half a cop";
+  const std::int32_t speed2 = profiles.Table()[1].PointerSpeed();
+  watch.changed(profiles.ProfileFilePath(1).filename().string());
+  watch.changed("notes.txt");
+  EXPECT_EQ(profiles.Table()[1].PointerSpeed(), speed2);
+
+  // The program's own writes are no news: APPLY saves and nothing is said.
+  ClickMain("BUTTON_APPLY");
+  Settle();
+  for (int slot = 0; slot < kProfileCount; ++slot) {
+    watch.changed(profiles.ProfileFilePath(slot).filename().string());
+  }
+  EXPECT_EQ(hintWindow.modalRuns, 0);
+  EXPECT_EQ(ReadProfileFile(profiles.ProfileFilePath(2)).record->PointerSpeed(), 17);
+}
+
+TEST_F(MainWindowTest, editedSlotChangedOutside_keepsItsEditsAndTheSaveSaysSoOnce) {
+  Start();
+  FakeFolderWatch watch;
+  form->WatchProfileFolder(watch);
+  std::vector<std::string> said;
+  hintWindow.onModal = [&] {
+    said.push_back(Utf16ToUtf8(hint->MessageSkin()->FindButton("Message")->Text));
+    ClickControl(*hint->MessageSkin(), "BUTTON_OK", cursor);
+  };
+  const std::string name = profiles.ProfileFilePath(0).filename().string();
+  for (const std::int32_t edit : {3, 4}) {
+    profiles.Table()[0].SetPointerSpeed(edit);  // edited in the window, not applied yet
+    WriteOutside(profiles.ProfileFilePath(0), 17);
+    watch.changed(name);
+    EXPECT_EQ(profiles.Table()[0].PointerSpeed(), edit);
+    ClickMain("BUTTON_APPLY");
+    Settle();
+    EXPECT_EQ(ReadProfileFile(profiles.ProfileFilePath(0)).record->PointerSpeed(), edit);
+  }
+  ASSERT_EQ(said.size(), 1u);
+  std::string lower = said[0];
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_THAT(lower, ::testing::HasSubstr("another program had changed this file"));
 }
 
 TEST_F(MainWindowTest, trayExit_endsWhileCloseOnlyHides) {

@@ -94,7 +94,8 @@ InstanceRequestResult RequestFromPrimary(const std::string& socketPath,
   }
   result.outcome = InstanceRequestOutcome::NoAnswer;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!WriteAll(fd.Get(), instance_wire::EncodeRequest(request))) return result;
+  const auto wire = instance_wire::EncodeAny(request);
+  if (!wire || !WriteAll(fd.Get(), *wire)) return result;
   std::array<std::uint8_t, instance_wire::kReplyHeaderSize> header{};
   if (!ReadExactly(fd.Get(), header, deadline)) return result;
   const auto textLength = instance_wire::ReplyTextLength(header);

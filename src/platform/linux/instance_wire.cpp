@@ -45,6 +45,43 @@ int DecodeArgument(std::span<const std::uint8_t, kArgumentSize> wire) {
   return static_cast<int>(GetLe(wire.data(), 4));
 }
 
+std::optional<std::vector<std::uint8_t>> EncodeAny(const InstanceMessage& m) {
+  if (!IsRequest(m.number)) {
+    const auto wire = EncodeMessage(m.number, m.tags);
+    return std::vector<std::uint8_t>(wire.begin(), wire.end());
+  }
+  const auto request = EncodeRequest(m);
+  std::vector<std::uint8_t> wire(request.begin(), request.end());
+  if (!CarriesPath(m.number)) return wire;
+  if (m.path.empty() || m.path.size() > kMaxPathSize) return std::nullopt;
+  wire.resize(kPathRequestHeaderSize + m.path.size());
+  PutLe(&wire[kRequestSize], static_cast<std::uint32_t>(m.path.size()), 2);
+  std::copy(m.path.begin(), m.path.end(), wire.begin() + kPathRequestHeaderSize);
+  return wire;
+}
+
+std::optional<std::size_t> MessageLength(std::span<const std::uint8_t> received) {
+  if (received.size() < kMessageSize) return kMessageSize;
+  const int number = static_cast<int>(GetLe(&received[0], 4));
+  if (!IsRequest(number)) return kMessageSize;
+  if (!CarriesPath(number)) return kRequestSize;
+  if (received.size() < kPathRequestHeaderSize) return kPathRequestHeaderSize;
+  const std::size_t length = GetLe(&received[kRequestSize], 2);
+  if (length == 0 || length > kMaxPathSize) return std::nullopt;
+  return kPathRequestHeaderSize + length;
+}
+
+InstanceMessage DecodeAny(std::span<const std::uint8_t> wire) {
+  InstanceMessage m = DecodeMessage(wire.first<kMessageSize>());
+  if (!IsRequest(m.number)) return m;
+  m.argument = DecodeArgument(wire.subspan<kMessageSize, kArgumentSize>());
+  if (CarriesPath(m.number)) {
+    const auto path = wire.subspan(kPathRequestHeaderSize);
+    m.path.assign(path.begin(), path.end());
+  }
+  return m;
+}
+
 std::vector<std::uint8_t> EncodeReply(const InstanceReply& reply) {
   const std::size_t length = std::min(reply.text.size(), kMaxReplyText);
   std::vector<std::uint8_t> wire(kReplyHeaderSize + length);

@@ -161,32 +161,41 @@ class QtInstanceChannel::Client {
   void Reply(const std::vector<std::uint8_t>& wire) {
     (void)::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL);
   }
+  // A tool that sends nothing more after its request and closed its end no longer waits.
+  [[nodiscard]] bool Gone() const {
+    std::uint8_t byte = 0;
+    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
 
  private:
   void Read() {
-    // The header first, so a plain message is never read past.
-    const std::size_t want =
-        size_ < instance_wire::kMessageSize ? instance_wire::kMessageSize : wire_.size();
-    const ssize_t got = ::recv(fd_, wire_.data() + size_, want - size_, 0);
+    // Only up to where the next part's length is known, so a message is never read past.
+    const auto length = instance_wire::MessageLength(std::span(wire_).first(size_));
+    if (!length) {
+      channel_.Drop(this);
+      return;
+    }
+    wire_.resize(*length);
+    const ssize_t got = ::recv(fd_, wire_.data() + size_, *length - size_, 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (got <= 0) {
       channel_.Drop(this);
       return;
     }
     size_ += static_cast<std::size_t>(got);
-    if (size_ < instance_wire::kMessageSize) return;
-    InstanceMessage message =
-        instance_wire::DecodeMessage(std::span(wire_).first<instance_wire::kMessageSize>());
-    const bool request = instance_wire::IsRequest(message.number);
-    if (request && size_ < instance_wire::kRequestSize) return;
+    const auto whole = instance_wire::MessageLength(std::span(wire_).first(size_));
+    if (!whole) {
+      channel_.Drop(this);
+      return;
+    }
+    if (size_ < *whole) return;
+    const InstanceMessage message = instance_wire::DecodeAny(wire_);
     notifier_.setEnabled(false);
     QtInstanceChannel& channel = channel_;
     // Handled from the loop, not inside this notifier's signal: the handler may end the
     // program and release the channel, clients included.
-    if (request) {
+    if (instance_wire::IsRequest(message.number)) {
       idle_.stop();  // the answer may take as long as a download
-      message.argument = instance_wire::DecodeArgument(
-          std::span(wire_).subspan<instance_wire::kMessageSize, instance_wire::kArgumentSize>());
       QTimer::singleShot(0, channel.listener_.get(),
                          [&channel, id = id_, message] { channel.Answer(id, message); });
       return;
@@ -201,7 +210,7 @@ class QtInstanceChannel::Client {
   std::uint64_t id_;
   QSocketNotifier notifier_;
   QTimer idle_;
-  std::array<std::uint8_t, instance_wire::kRequestSize> wire_{};
+  std::vector<std::uint8_t> wire_;
   std::size_t size_ = 0;
 };
 
@@ -233,6 +242,14 @@ void QtInstanceChannel::Deliver(const InstanceMessage& message) {
 }
 
 void QtInstanceChannel::Answer(std::uint64_t clientId, const InstanceMessage& request) {
+  const auto asker = std::find_if(clients_.begin(), clients_.end(),
+                                  [clientId](const auto& c) { return c->Id() == clientId; });
+  if (asker == clients_.end()) return;
+  // A request whose tool gave up or was ended is dropped, never carried out later.
+  if ((*asker)->Gone()) {
+    Drop(asker->get());
+    return;
+  }
   const bool ours = request.tags == own_;
   InstanceReply reply{.status = 1, .text = "the running qv217r-config takes no requests"};
   if (ours && requestHandler_) reply = requestHandler_(request);
