@@ -18,6 +18,7 @@
 #include "platform/linux/poll_event_loop.h"
 #include "platform_qt/desktop_processes.h"
 #include "support/temp_folder.h"
+#include "support/needs.h"
 
 namespace qv::linux_focus {
 namespace {

@@ -117,8 +117,12 @@ done
 tray_host_clicked() {
   grep -qE 'tray_icon_wndproc hwnd=[0-9A-Fa-f]+, msg=0x20[1-9a-f]$' "$work/wineboot.log" "$work/app.log"
 }
+tray_unchecked=
 if [[ $menu_opened == 0 ]] && ! tray_host_clicked; then
-  echo "note: Wine's tray host took no clicks on the docked icon; the menu and the double click are left to the adapters' test"
+  # The menu and the double click went unchecked: failed under CI=true at once, skipped at the
+  # end of the story otherwise.
+  tray_unchecked="Wine's tray host took no clicks on the docked icon: the tray menu and the double click were not checked"
+  [[ ${CI:-} == true ]] && fail "CI=true and $tray_unchecked"
   timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/opener.log" 2>&1 ||
     fail "a second start did not end"
   wait_for 100 window_shown || fail "the running copy did not open its window for a second start"
@@ -244,3 +248,4 @@ timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.l
   fail "Destroy did not end"
 wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
 echo "ok: Destroy ends the running copy"
+[[ -z $tray_unchecked ]] || skip_test "$tray_unchecked"
