@@ -88,8 +88,9 @@ TEST_F(HyprlandFocus, activeWindowEvent_namesTheClientsExecutable) {
   source->SetFocusHandler([&](const ForegroundProgram& p) { seen.push_back(p); });
   const int connection = accept(events_, nullptr, nullptr);
   ASSERT_GE(connection, 0);
-  // Other events, a focus on no window and an address no client has tell nothing; the event
-  // comes in two pieces as a socket may deliver it.
+  // Other events and an address no client has tell nothing; a focus on no window is a
+  // program without process or class (the home profile), as on X11; the event comes in two
+  // pieces as a socket may deliver it.
   Send(connection,
        "workspace>>2\nactivewindow>>arena,Arena\nactivewindowv2>>,\nactivewindowv2>>dead\n"
        "activewindowv2>>5A1F");
@@ -99,11 +100,14 @@ TEST_F(HyprlandFocus, activeWindowEvent_namesTheClientsExecutable) {
   deadline->SetInterval(5000);
   deadline->SetHandler([&] { late = true; });
   deadline->Start();
-  (void)loop_.WaitUntil([&] { return late || !seen.empty(); });
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].pid, game_);
-  EXPECT_EQ(seen[0].executable, (folder_.Path() / "arena").string());
-  EXPECT_EQ(seen[0].windowClass, "arena");
+  (void)loop_.WaitUntil([&] { return late || seen.size() >= 2; });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].pid, 0);
+  EXPECT_EQ(seen[0].executable, "");
+  EXPECT_EQ(seen[0].windowClass, "");
+  EXPECT_EQ(seen[1].pid, game_);
+  EXPECT_EQ(seen[1].executable, (folder_.Path() / "arena").string());
+  EXPECT_EQ(seen[1].windowClass, "arena");
   close(connection);
 }
 
