@@ -17,8 +17,8 @@
 #include "platform/linux/kwin_focus_source.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform_qt/desktop_processes.h"
-#include "support/temp_folder.h"
 #include "support/needs.h"
+#include "support/temp_folder.h"
 
 namespace qv::linux_focus {
 namespace {
@@ -200,7 +200,6 @@ TEST(KwinFocus, script_reportsTheActivatedWindowAndIsUnloadedAtTheEnd) {
                                              std::string("unloadScript ") + kKwinScriptName};
   EXPECT_EQ(kwin.Calls(), expected);
 }
-
 
 // KWin that refuses the script, or no KWin on the bus at all: no source, and nothing started.
 TEST(KwinFocus, refusedScriptOrNoKwin_givesNoSource) {

@@ -60,8 +60,7 @@ class X11Focus : public ::testing::Test {
     return window;
   }
   void Activate(xcb_window_t window) {
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, active_, XCB_ATOM_WINDOW, 32, 1,
-                        &window);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, active_, XCB_ATOM_WINDOW, 32, 1, &window);
     xcb_flush(c_);
   }
   // Waits up to 5 s for `count` reports.

@@ -20,7 +20,7 @@
 namespace qv::test {
 bool desktopReady = false;
 std::string desktopMissing;
-}
+}  // namespace qv::test
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

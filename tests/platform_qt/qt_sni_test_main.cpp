@@ -88,7 +88,7 @@ class FakeWatcher final : public QDBusVirtualObject {
 namespace qv::test {
 bool desktopReady = false;
 std::string desktopMissing;
-}
+}  // namespace qv::test
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -123,10 +123,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!qv::test::desktopReady) {
-    qv::test::desktopMissing = !tools              ? "Xvfb, dbus-daemon or dbus-send missing"
-                               : display.empty()   ? "Xvfb did not start"
-                               : address.empty()   ? "dbus-daemon did not start"
-                                                   : "the stand-in watcher took no bus name";
+    qv::test::desktopMissing = !tools            ? "Xvfb, dbus-daemon or dbus-send missing"
+                               : display.empty() ? "Xvfb did not start"
+                               : address.empty() ? "dbus-daemon did not start"
+                                                 : "the stand-in watcher took no bus name";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   int result = 0;
