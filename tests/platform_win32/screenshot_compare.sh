@@ -59,12 +59,13 @@ size() { identify -format '%wx%h' "$1"; }
   fail "the windows differ in size: $(size "$out/linux.png") and $(size "$out/windows.png")"
 
 # The boxes where text is drawn, and nothing else: a control with a font (name,x,y,w,h,size,flags)
-# lays its text out across its box; a Buttons-page control gives its text box after its own
-# box (a 1x1 text box is none); the version line and the profile caption are labels. The page's
-# controls sit at the page's place. Pictures and the rest of every control are compared whole.
+# lays its text out across its box; a control with a text box gives it after its own box (a 1x1
+# text box is none; the Buttons page's sit at the page's place); the version line and the
+# profile caption are labels. Pictures and the rest of every control are compared whole.
 text_boxes() {
-  awk -F'[=,]' '/^[0-9]+=/ && (NF == 8 || $2 == "Software Version" || $2 == "Caption Game Profile") {
-    print $3, $4, $5, $6 }' "$skins/skin_config.ini"
+  awk -F'[=,]' '/^[0-9]+=/ {
+    if (NF == 8 || $2 == "Software Version" || $2 == "Caption Game Profile") print $3, $4, $5, $6
+    else if (NF == 10 && ($9 > 1 || $10 > 1)) print $7, $8, $9, $10 }' "$skins/skin_config.ini"
   read -r px py < <(awk -F'[=,]' '$2 == "Page position" { print $3, $4; exit }' "$skins/skin_config.ini")
   awk -F'[=,]' -v px="$px" -v py="$py" '/^[0-9]+=/ && NF == 10 && ($9 > 1 || $10 > 1) {
     print px + $7, py + $8, $9, $10 }' "$skins/skin_main_control.ini"
