@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,12 @@ class HyprlandFocus : public ::testing::Test {
     ASSERT_GE(commands_, 0);
     fs::copy_file("/bin/sleep", folder_.Path() / "arena");
     game_ = test::Spawn((folder_.Path() / "arena").c_str(), {"30"});
+    // The child is this program until its exec is done; a loaded machine may report it so.
+    std::error_code ec;
+    const fs::path exe = "/proc/" + std::to_string(game_) + "/exe";
+    for (int i = 0; i < 500 && fs::read_symlink(exe, ec) != folder_.Path() / "arena"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // Hyprland answers each command on a connection of its own and closes it.
     answering_ = std::thread([this] {
       for (;;) {
