@@ -2,10 +2,12 @@
 # The installer run silently under Wine in a prefix of its own, on a private X display: the
 # files where they belong, the installed program started on the simulated receiver and ended
 # with Destroy, the installed tool working, then the uninstaller removing all of it but the
-# user's settings.
-# Usage: installer_test.sh WINE_RUN SETUP_EXE
+# user's settings. TRAY says whether the build put the tray program into the installer (1) or
+# not (0): its file, login start, Start-menu entry, start and Destroy are checked either way,
+# present or absent as the build says, so an installer that drops it fails.
+# Usage: installer_test.sh WINE_RUN SETUP_EXE TRAY
 set -euo pipefail
-wine_run=$1 setup=$2
+wine_run=$1 setup=$2 tray=$3
 # shellcheck source=../../tests/e2e/tray_desktop.sh
 source "$(dirname "$0")/../../tests/e2e/tray_desktop.sh"
 need_tools Xvfb xdotool
@@ -33,18 +35,24 @@ done
 [[ -n $(ls "$program/lang") ]] || fail "no language tables installed"
 "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\qv217r-config' \
   /v DisplayVersion /reg:64 | grep -q DisplayVersion || fail "no uninstall entry"
-tray=false
-if [[ -e "$program/qv217r-config.exe" ]]; then
-  tray=true
+run_entry() {
   "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v qv217r-config \
-    /reg:64 | tr -d '\r' | grep -q 'qv217r-config.exe" Hide$' || fail "no start at login"
-  [[ -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QV217R Mouse Configuration.lnk" ]] ||
-    fail "no Start-menu entry"
+    /reg:64 2>/dev/null | tr -d '\r'
+}
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QV217R Mouse Configuration.lnk"
+if [[ $tray == 1 ]]; then
+  [[ -e "$program/qv217r-config.exe" ]] || fail "qv217r-config.exe not installed"
+  run_entry | grep -q 'qv217r-config.exe" Hide$' || fail "no start at login"
+  [[ -e $shortcut ]] || fail "no Start-menu entry"
+else
+  [[ ! -e "$program/qv217r-config.exe" ]] || fail "qv217r-config.exe installed by a build without it"
+  [[ -z $(run_entry) ]] || fail "a start at login without the tray program"
+  [[ ! -e $shortcut ]] || fail "a Start-menu entry without the tray program"
 fi
 
 # The installed program starts from the Start-menu's target on the simulated receiver (with no
 # tray host its window opens), and a second start with Destroy ends it.
-if $tray; then
+if [[ $tray == 1 ]]; then
   "$wine_run" "$program/qv217r-config.exe" --simulate >"$home/app.log" 2>&1 &
   app=$!
   shown() { xdotool search --onlyvisible --name '^ZP402 wireless mouse Semaphore$' >/dev/null; }
@@ -67,7 +75,8 @@ if "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninsta
   /reg:64 >/dev/null 2>&1; then
   fail "uninstall entry left"
 fi
-if $tray && "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' \
+[[ ! -e $shortcut ]] || fail "Start-menu entry left"
+if "$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' \
   /v qv217r-config /reg:64 >/dev/null 2>&1; then
   fail "start at login left"
 fi

@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 #include "support/temp_folder.h"
+#include "support/needs.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST_F(IniFileOnDisk, save_keepsLinksAndPermissions) {
       real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::error_code made;
   std::filesystem::create_symlink("real.ini", link, made);
-  if (made || !std::filesystem::is_symlink(link)) GTEST_SKIP() << "no file links on this system";
+  if (made || !std::filesystem::is_symlink(link)) QV_NEEDS("no file links on this system");
   IniFile ini = *IniFile::Load(link);
   ini.Set("S", "k", "2");
   ASSERT_TRUE(ini.Save(link));

@@ -11,6 +11,7 @@
 #include "profiles/profile_files.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/needs.h"
 
 namespace qv {
 namespace {
@@ -20,7 +21,7 @@ class CtlPointer : public ::testing::Test {
   void SetUp() override {
     const char* backend = std::getenv("GSETTINGS_BACKEND");
     if (backend == nullptr || std::string(backend) != "keyfile") {
-      GTEST_SKIP() << "needs desktop_session.sh (GSETTINGS_BACKEND=keyfile, a private bus)";
+      QV_NEEDS("needs desktop_session.sh (GSETTINGS_BACKEND=keyfile, a private bus)");
     }
     std::filesystem::create_directories(root_ / "settings" / "config");
     ProfileRecord fast = DefaultProfile(0);

@@ -3,9 +3,11 @@
 # and autostart entry accepted by desktop-file-validate, the metadata by appstreamcli.
 # Usage: install_tree_test.sh BUILD_DIR PREFIX SYSCONFDIR APP_ID
 set -euo pipefail
+# shellcheck source=../support/needs.sh
+source "$(dirname "$0")/../support/needs.sh"
 build=$1 prefix=$2 sysconf=$3 id=$4
 for tool in desktop-file-validate appstreamcli; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+  command -v "$tool" >/dev/null || skip_test "$tool missing"
 done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -4,10 +4,11 @@
 # build is configured, so no other target has to be built for the window to open.
 # Usage: run_targets_test.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source=../support/needs.sh
+source "$(dirname "$0")/../support/needs.sh"
 build=$1
 if ! command -v ninja >/dev/null || [ ! -f "$build/build.ninja" ]; then
-  echo "SKIP: not a Ninja build"
-  exit 77
+  skip_test "not a Ninja build"
 fi
 
 failed=0

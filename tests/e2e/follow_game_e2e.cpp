@@ -21,6 +21,7 @@
 #include "platform_qt/desktop_processes.h"
 #include "profiles/profile_files.h"
 #include "support/temp_folder.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class FollowGame : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool"}) {
-      if (Shell(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " missing";
+      if (Shell(std::string("command -v ") + tool).empty()) QV_NEEDS(std::string(tool) + " missing");
     }
     const std::string display = qv::test::StartXvfb(xvfb_);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";

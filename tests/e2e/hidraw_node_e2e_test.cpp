@@ -11,6 +11,7 @@
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform/sim/sim_hid_controller.h"
+#include "support/needs.h"
 
 namespace qv::e2e {
 namespace {
@@ -51,7 +52,7 @@ class HidrawNodeE2e : public testing::Test {
  protected:
   void SetUp() override {
     if (const std::string missing = MissingPrerequisite(); !missing.empty()) {
-      GTEST_SKIP() << missing;
+      QV_NEEDS(missing);
     }
     std::string error;
     ASSERT_TRUE(bench_.Start({"--receivers", "1", "--version", "0210"}, error)) << error;

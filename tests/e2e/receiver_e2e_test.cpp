@@ -16,6 +16,7 @@
 #include "platform/sim/firmware_model.h"
 #include "profiles/profile_files.h"
 #include "profiles/profile_record.h"
+#include "support/needs.h"
 
 namespace qv::e2e {
 namespace {
@@ -26,7 +27,7 @@ class ReceiverE2e : public testing::Test {
  protected:
   void SetUp() override {
     if (const std::string missing = MissingPrerequisite(); !missing.empty()) {
-      GTEST_SKIP() << missing;
+      QV_NEEDS(missing);
     }
   }
 

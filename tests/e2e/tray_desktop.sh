@@ -2,11 +2,14 @@
 # Source it; it keeps its processes in the caller's `pids` array and its logs in `$work`, and
 # its cleanup ends them and removes `$work`.
 
-# Exits the test as skipped (77) when one of the programs it needs is missing.
+# shellcheck source=../support/needs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/needs.sh"
+
+# Ends the test through skip_test when one of the programs it needs is missing.
 need_tools() {
   local tool
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    command -v "$tool" >/dev/null || skip_test "$tool missing"
   done
 }
 

@@ -48,8 +48,7 @@ pids+=($!)
 xwayland_display() { grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | grep -o ':[0-9]*$'; }
 if ! wait_for 150 xwayland_display; then
   # Weston cannot run here: say why, as the machine told it.
-  echo "SKIP: weston did not start: $(tail -3 "$work/weston.log" "$work/weston.out" 2>/dev/null | tr '\n' ' ')"
-  exit 77
+  skip_test "weston did not start: $(tail -3 "$work/weston.log" "$work/weston.out" 2>/dev/null | tr '\n' ' ')"
 fi
 inner=$(xwayland_display)
 echo "ok: weston with XWayland on $inner"

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,12 @@ class HyprlandFocus : public ::testing::Test {
     ASSERT_GE(commands_, 0);
     fs::copy_file("/bin/sleep", folder_.Path() / "arena");
     game_ = test::Spawn((folder_.Path() / "arena").c_str(), {"30"});
+    // The child is this program until its exec is done; a loaded machine may report it so.
+    std::error_code ec;
+    const fs::path exe = "/proc/" + std::to_string(game_) + "/exe";
+    for (int i = 0; i < 500 && fs::read_symlink(exe, ec) != folder_.Path() / "arena"; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // Hyprland answers each command on a connection of its own and closes it.
     answering_ = std::thread([this] {
       for (;;) {
@@ -88,8 +95,9 @@ TEST_F(HyprlandFocus, activeWindowEvent_namesTheClientsExecutable) {
   source->SetFocusHandler([&](const ForegroundProgram& p) { seen.push_back(p); });
   const int connection = accept(events_, nullptr, nullptr);
   ASSERT_GE(connection, 0);
-  // Other events, a focus on no window and an address no client has tell nothing; the event
-  // comes in two pieces as a socket may deliver it.
+  // Other events and an address no client has tell nothing; a focus on no window is a
+  // program without process or class (the home profile), as on X11; the event comes in two
+  // pieces as a socket may deliver it.
   Send(connection,
        "workspace>>2\nactivewindow>>arena,Arena\nactivewindowv2>>,\nactivewindowv2>>dead\n"
        "activewindowv2>>5A1F");
@@ -99,11 +107,14 @@ TEST_F(HyprlandFocus, activeWindowEvent_namesTheClientsExecutable) {
   deadline->SetInterval(5000);
   deadline->SetHandler([&] { late = true; });
   deadline->Start();
-  (void)loop_.WaitUntil([&] { return late || !seen.empty(); });
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].pid, game_);
-  EXPECT_EQ(seen[0].executable, (folder_.Path() / "arena").string());
-  EXPECT_EQ(seen[0].windowClass, "arena");
+  (void)loop_.WaitUntil([&] { return late || seen.size() >= 2; });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].pid, 0);
+  EXPECT_EQ(seen[0].executable, "");
+  EXPECT_EQ(seen[0].windowClass, "");
+  EXPECT_EQ(seen[1].pid, game_);
+  EXPECT_EQ(seen[1].executable, (folder_.Path() / "arena").string());
+  EXPECT_EQ(seen[1].windowClass, "arena");
   close(connection);
 }
 

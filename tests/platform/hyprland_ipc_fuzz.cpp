@@ -1,7 +1,9 @@
 // libFuzzer target of the Hyprland readers: the bytes before the first NUL as the event
 // socket's stream, the rest as the command socket's client list.
 // Checks: an address read from an event reads the same again from an event that carries it,
-// and is "0x" and lower-case hexadecimal digits; every client found is one of the list.
+// and is "0x" and lower-case hexadecimal digits; the client found is exactly the first of the
+// list with that address (its pid, 0 when none is given, and its class), and none is found only
+// where the list has no such client.
 // Set QV_FUZZ_SEED_DIR to have messages as Hyprland sends them written there as seeds.
 
 #include <cctype>
@@ -9,9 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/hyprland_ipc.h"
+#include "platform/linux/json_value.h"
 #include "support/fuzz_scratch.h"
 
 namespace {
@@ -40,6 +45,31 @@ bool WellFormed(const std::string& address) {
   return true;
 }
 
+// Hyprland's addresses compare without "0x" and regardless of case.
+std::string Lower(std::string_view address) {
+  if (address.size() >= 2 && address[0] == '0' && (address[1] == 'x' || address[1] == 'X')) {
+    address.remove_prefix(2);
+  }
+  std::string lower;
+  for (const char c : address)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The first client of the list with `address`, read straight from the parsed list.
+std::optional<CompositorWindow> FirstWithAddress(std::string_view clients,
+                                                 const std::string& address) {
+  const auto list = ParseJson(clients);
+  const JsonValue::Array* items = list ? list->AsArray() : nullptr;
+  if (items == nullptr) return std::nullopt;
+  for (const JsonValue& client : *items) {
+    if (Lower(client.StringMember("address")) != Lower(address)) continue;
+    const auto pid = client.IntMember("pid");
+    return CompositorWindow{pid && *pid > 0 ? *pid : 0, client.StringMember("class")};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -63,12 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!address || address->empty()) continue;
     if (!WellFormed(*address)) std::abort();
     if (ActiveWindowAddress("activewindowv2>>" + *address) != address) std::abort();
-    const auto window = ClientByAddress(clients, *address);
-    if (window && window->pid < 0) std::abort();
-    if (window && clients.find(window->windowClass) == std::string_view::npos &&
-        clients.find('\\') == std::string_view::npos) {
-      std::abort();  // a class that is not in the list, where no escape could have made it
-    }
+    if (ClientByAddress(clients, *address) != FirstWithAddress(clients, *address)) std::abort();
   }
   return 0;
 }

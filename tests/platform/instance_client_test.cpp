@@ -21,6 +21,7 @@
 
 #include "platform/linux/instance_client.h"
 #include "platform/linux/instance_wire.h"
+#include "support/needs.h"
 
 namespace qv {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(InstanceClient, noListener_isNoPrimaryAndSilence_isNoAnswer) {
 }
 
 TEST_F(InstanceClient, listenerOfAnotherUser_hearsNothing) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  if (geteuid() != 0) QV_NEEDS("needs root to listen as another user");
   chmod(folder_.c_str(), 0777);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);

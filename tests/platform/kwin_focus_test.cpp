@@ -17,6 +17,7 @@
 #include "platform/linux/kwin_focus_source.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform_qt/desktop_processes.h"
+#include "support/needs.h"
 #include "support/temp_folder.h"
 
 namespace qv::linux_focus {
@@ -40,7 +41,8 @@ constexpr const char* kScriptingXml = R"(<node>
 // name it names with the window of `pid`.
 class FakeKwinScripting {
  public:
-  explicit FakeKwinScripting(int pid) : pid_(pid) {
+  // `loadAnswer` is loadScript's answer: KWin's script number, -1 when it refuses the script.
+  explicit FakeKwinScripting(int pid, int loadAnswer = 0) : pid_(pid), loadAnswer_(loadAnswer) {
     std::atomic<int> started{0};
     thread_ = std::thread([this, &started] { Run(started); });
     while (started.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -124,7 +126,7 @@ class FakeKwinScripting {
       const std::lock_guard lock(self->mutex_);
       self->script_.assign(std::istreambuf_iterator<char>(in), {});
       self->calls_.back() += std::string(" ") + plugin;
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", 0));
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(i)", self->loadAnswer_));
     } else if (name == "start") {
       self->RunScript();
       g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -155,6 +157,7 @@ class FakeKwinScripting {
   }
 
   int pid_;
+  int loadAnswer_;
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
   std::string script_;
@@ -166,7 +169,7 @@ class FakeKwinScripting {
 };
 
 TEST(KwinFocus, script_reportsTheActivatedWindowAndIsUnloadedAtTheEnd) {
-  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) QV_NEEDS("no session bus");
   test::TempFolder folder("qv-kwin");
   fs::copy_file("/bin/sleep", folder.Path() / "arena");
   const pid_t game = test::Spawn((folder.Path() / "arena").c_str(), {"30"});
@@ -196,6 +199,23 @@ TEST(KwinFocus, script_reportsTheActivatedWindowAndIsUnloadedAtTheEnd) {
                                              std::string("loadScript ") + kKwinScriptName, "start",
                                              std::string("unloadScript ") + kKwinScriptName};
   EXPECT_EQ(kwin.Calls(), expected);
+}
+
+// KWin that refuses the script, or no KWin on the bus at all: no source, and nothing started.
+TEST(KwinFocus, refusedScriptOrNoKwin_givesNoSource) {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) QV_NEEDS("no session bus");
+  test::TempFolder folder("qv-kwin");
+  PollEventLoop loop;
+  {
+    FakeKwinScripting kwin(::getpid(), -1);
+    ASSERT_TRUE(kwin.Ready());
+    EXPECT_EQ(CreateKwinFocusSource(loop, folder.Path().string()), nullptr);
+    const std::vector<std::string> expected = {std::string("unloadScript ") + kKwinScriptName,
+                                               std::string("loadScript ") + kKwinScriptName};
+    EXPECT_EQ(kwin.Calls(), expected);
+  }
+  EXPECT_EQ(CreateKwinFocusSource(loop, folder.Path().string()), nullptr);
+  EXPECT_EQ(CreateKwinFocusSource(loop, ""), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/linux/xfconf_pointer_settings.h"
 #include "profiles/pointer_settings.h"
 #include "support/fake_pointer_backend.h"
+#include "support/needs.h"
 
 namespace qv::linux_pointer {
 namespace {
@@ -49,13 +50,13 @@ class GSettingsPointerTest : public ::testing::Test {
   void SetUp() override {
     const char* backend = std::getenv("GSETTINGS_BACKEND");
     if (backend == nullptr || std::string(backend) != "keyfile" || !PrivateBus()) {
-      GTEST_SKIP() << "needs desktop_session.sh (GSETTINGS_BACKEND=keyfile, a private bus)";
+      QV_NEEDS("needs desktop_session.sh (GSETTINGS_BACKEND=keyfile, a private bus)");
     }
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     GSettingsSchema* schema = source != nullptr
                                   ? g_settings_schema_source_lookup(source, kGnomeMouseSchema, TRUE)
                                   : nullptr;
-    if (schema == nullptr) GTEST_SKIP() << "gsettings-desktop-schemas is not installed";
+    if (schema == nullptr) QV_NEEDS("gsettings-desktop-schemas is not installed");
     g_settings_schema_unref(schema);
     check_ = g_settings_new(kGnomeMouseSchema);
   }
@@ -161,12 +162,12 @@ GVariant* Flags(std::initializer_list<int> items) {
 }
 
 TEST(XfconfPointerTest, apply_setsEveryPointerAndTheDoubleClickTime_thenWritesNothing) {
-  if (!PrivateBus()) GTEST_SKIP() << "needs desktop_session.sh (a private bus)";
+  if (!PrivateBus()) QV_NEEDS("needs desktop_session.sh (a private bus)");
   Xfconf xfconf;
   // A device xfconf already knows, flat, with a driver that has the custom profile too.
   const std::string known = "/Known_Mouse/Properties/";
   if (!xfconf.Set("pointers", known + "libinput_Accel_Profile_Enabled", Flags({0, 1, 0}))) {
-    GTEST_SKIP() << "xfconfd cannot be started on the session bus (package xfconf)";
+    QV_NEEDS("xfconfd cannot be started on the session bus (package xfconf)");
   }
   ASSERT_TRUE(xfconf.Set("pointers", known + "libinput_Accel_Speed", g_variant_new_double(-0.5)));
 
@@ -194,9 +195,9 @@ TEST(XfconfPointerTest, apply_setsEveryPointerAndTheDoubleClickTime_thenWritesNo
 }
 
 TEST(XfconfPointerTest, unsetValues_readAsXfcesDefaults) {
-  if (!PrivateBus()) GTEST_SKIP() << "needs desktop_session.sh (a private bus)";
+  if (!PrivateBus()) QV_NEEDS("needs desktop_session.sh (a private bus)");
   auto adapter = CreateXfconfPointerSettings({{"Fresh_Mouse", 2}});
-  if (adapter == nullptr) GTEST_SKIP() << "xfconfd is not available (package xfconf)";
+  if (adapter == nullptr) QV_NEEDS("xfconfd is not available (package xfconf)");
   EXPECT_EQ(adapter->GetSpeed().value, 10);
   EXPECT_EQ(adapter->GetAcceleration().value.acceleration, 1);
   EXPECT_EQ(adapter->GetDoubleClickTime().value, 400);

@@ -15,6 +15,7 @@
 #include "platform/linux/kde_pointer_settings.h"
 #include "profiles/pointer_settings.h"
 #include "support/fake_pointer_backend.h"
+#include "support/needs.h"
 
 namespace qv::linux_pointer {
 namespace {
@@ -43,7 +44,7 @@ class KdePointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus == nullptr || *bus == '\0') GTEST_SKIP() << "needs desktop_session.sh (a private bus)";
+    if (bus == nullptr || *bus == '\0') QV_NEEDS("needs desktop_session.sh (a private bus)");
     config_ = g_get_user_config_dir();
     std::filesystem::create_directories(config_);
     // The user's own entries must survive.

@@ -21,6 +21,7 @@
 #include "platform/linux/x11_pointer_settings.h"
 #include "profiles/pointer_settings.h"
 #include "support/fake_pointer_backend.h"
+#include "support/needs.h"
 
 namespace qv::linux_pointer {
 namespace {
@@ -156,7 +157,7 @@ ProfileRecord FastProfile() {
 class X11PointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (xvfb_.Display().empty()) GTEST_SKIP() << "Xvfb cannot be started";
+    if (xvfb_.Display().empty()) QV_NEEDS("Xvfb cannot be started");
     client_.emplace(xvfb_.Display());
     ASSERT_TRUE(client_->Open());
     pointer_ = client_->Pointer();

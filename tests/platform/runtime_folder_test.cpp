@@ -1,4 +1,5 @@
 #include "platform/linux/runtime_folder.h"
+#include "support/needs.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(RuntimeFolder, choice_tempFolderNotOursFallsBackToHome) {
 }
 
 TEST_F(RuntimeFolder, choice_tempFolderOfAnotherUserIsNotUsed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
+  if (::geteuid() != 0) QV_NEEDS("making a folder of another user needs root");
   in_.xdgRuntimeDir.clear();
   ASSERT_EQ(::mkdir(TempChoice().c_str(), 0700), 0);
   ASSERT_EQ(::chown(TempChoice().c_str(), 65534, 65534), 0);

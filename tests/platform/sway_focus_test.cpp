@@ -15,6 +15,7 @@
 #include "platform/linux/sway_focus_source.h"
 #include "platform_qt/desktop_processes.h"
 #include "support/temp_folder.h"
+#include "support/needs.h"
 
 namespace qv::linux_focus {
 namespace {
@@ -33,7 +34,7 @@ class SwayFocus : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"sway", "swaymsg", "setpriv", kClient}) {
       if (!Found(tool)) {
-        GTEST_SKIP() << tool << " missing";
+        QV_NEEDS(std::string(tool) + " missing");
       }
     }
     runtime_ = folder_.Path() / "run";

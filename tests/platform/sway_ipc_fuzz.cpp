@@ -1,14 +1,18 @@
 // libFuzzer target of the sway/i3 IPC reader: any bytes as they come from the socket, in two
 // pieces, through the frame reader and the focus readers of window events and trees.
-// Checks: the messages read encode back to exactly the bytes they were read from, and every
-// JSON value that parses reads the same again from its own text.
+// Checks: the messages read encode back to exactly the bytes they were read from; every JSON
+// value that parses reads the same again from its own text; a window event gives exactly its
+// container's pid (0 when none is given) and class (app_id, else WM_CLASS's class) when its
+// change is "focus" and nothing otherwise; a tree gives the same window read from its own text.
 // Set QV_FUZZ_SEED_DIR to have messages as sway sends them written there as seeds.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/json_value.h"
 #include "platform/linux/sway_ipc.h"
@@ -38,6 +42,32 @@ void CheckJsonRoundTrip(std::string_view text) {
   if (!again || !(*again == *value)) std::abort();
 }
 
+// The window a focus event names, read straight from the parsed event.
+std::optional<CompositorWindow> ExpectedFocus(std::string_view payload) {
+  const auto event = ParseJson(payload);
+  if (!event || event->StringMember("change") != "focus") return std::nullopt;
+  const JsonValue* container = event->Member("container");
+  if (container == nullptr || container->AsObject() == nullptr) return std::nullopt;
+  const auto pid = container->IntMember("pid");
+  std::string windowClass = container->StringMember("app_id");
+  const JsonValue* properties = container->Member("window_properties");
+  if (windowClass.empty() && properties != nullptr) {
+    windowClass = properties->StringMember("class");
+  }
+  return CompositorWindow{pid && *pid > 0 ? *pid : 0, windowClass};
+}
+
+void CheckFocusReaders(std::string_view payload) {
+  if (FocusFromWindowEvent(payload) != ExpectedFocus(payload)) std::abort();
+  const auto tree = FocusedInTree(payload);
+  const auto value = ParseJson(payload);
+  if (!value) {
+    if (tree) std::abort();  // a window out of text that is no JSON
+    return;
+  }
+  if (FocusedInTree(value->Text()) != tree) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -65,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int piece = 0; piece < 2; ++piece) {
     while (const auto message = reader.Next()) {
       reencoded += EncodeIpcMessage(*message);
-      (void)FocusFromWindowEvent(message->payload);
-      (void)FocusedInTree(message->payload);
+      CheckFocusReaders(message->payload);
       CheckJsonRoundTrip(message->payload);
     }
     if (piece == 0) reader.Feed(input.substr(cut));

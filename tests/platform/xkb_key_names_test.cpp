@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "keys/key_identify.h"
+#include "support/needs.h"
 
 namespace qv {
 namespace {
@@ -92,7 +93,7 @@ class XkbKeyNamesTest : public ::testing::Test {
 };
 
 TEST_F(XkbKeyNamesTest, xServer_layoutSwitchShowsAfterReload) {
-  if (display_.empty()) GTEST_SKIP() << "no Xvfb or setxkbmap";
+  if (display_.empty()) QV_NEEDS("no Xvfb or setxkbmap");
   EnvScope display("DISPLAY", display_.c_str());
   ASSERT_TRUE(SetLayout("us"));
   auto names = CreateLayoutKeyNames();

@@ -1,5 +1,6 @@
 // The tray and pointer adapters on a real X server: a private Xvfb with trayer as the tray
-// host, driven by xdotool. Every test is skipped when those programs are missing.
+// host, driven by xdotool. Every test is skipped (failed under CI=true) with the reason when
+// that desktop cannot be had.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
@@ -18,7 +19,8 @@
 
 namespace qv::test {
 bool desktopReady = false;
-}
+std::string desktopMissing;
+}  // namespace qv::test
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
                                         "request", "--height", "32", "--SetDockType", "true"});
   } else {
     // Nothing to show on: the tests skip themselves.
+    qv::test::desktopMissing = tools ? "Xvfb did not start" : "Xvfb, trayer or xdotool missing";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   int result = 0;
@@ -43,11 +46,15 @@ int main(int argc, char** argv) {
     QElapsedTimer waited;
     waited.start();
     while (!display.empty() && !QSystemTrayIcon::isSystemTrayAvailable() &&
-           waited.elapsed() < 10000) {
+           waited.elapsed() < 30000) {
       QCoreApplication::processEvents();
       usleep(20000);
     }
     qv::test::desktopReady = !display.empty() && QSystemTrayIcon::isSystemTrayAvailable();
+    // A loaded machine may take its time; trayer not docking in 30 s is reported, not passed.
+    if (!display.empty() && !qv::test::desktopReady) {
+      qv::test::desktopMissing = "trayer offered no tray within 30 s";
+    }
     result = RUN_ALL_TESTS();
   }
   qv::test::Stop(trayer);

@@ -16,6 +16,7 @@
 #include "platform/qt/qt_keyboard_source.h"
 #include "platform/qt/qt_native_edit.h"
 #include "qt_desktop_fixture.h"
+#include "support/needs.h"
 
 namespace qv {
 namespace {
@@ -29,7 +30,7 @@ std::optional<NativeKey> FromXKeycode(std::uint32_t keycode) {
 }
 
 TEST(QtKeyCaptureOnDesktop, xKeysArriveAsScanCodesUnderTheGrab) {
-  if (!test::desktopReady) GTEST_SKIP() << "no X server";
+  if (!test::desktopReady) QV_NEEDS(test::desktopMissing);
   QtEventLoop loop;
   QWidget window;
   window.resize(200, 80);
@@ -62,8 +63,8 @@ TEST(QtKeyCaptureOnDesktop, xKeysArriveAsScanCodesUnderTheGrab) {
 // read-only key field while the capture consumes: both arrive as keys, the field stays as it
 // was and no context menu opens.
 TEST(QtKeyCaptureOnDesktop, deadKeyAndMenuKeyAreCapturedAndReachNothingElse) {
-  if (!test::desktopReady) GTEST_SKIP() << "no X server";
-  if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setxkbmap";
+  if (!test::desktopReady) QV_NEEDS(test::desktopMissing);
+  if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0) QV_NEEDS("no setxkbmap");
   QtEventLoop loop;
   QWidget window;
   window.resize(200, 80);

@@ -1,6 +1,6 @@
 // The tray adapter on a StatusNotifierItem host: a private Xvfb (Qt picks its tray on a desktop
 // platform only), a private session bus and a stand-in for the host's watcher in a child
-// process. Every test is skipped when those programs are missing.
+// process. Every test is skipped (failed under CI=true) with the reason when those are missing.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -87,7 +87,8 @@ class FakeWatcher final : public QDBusVirtualObject {
 
 namespace qv::test {
 bool desktopReady = false;
-}
+std::string desktopMissing;
+}  // namespace qv::test
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -121,7 +122,13 @@ int main(int argc, char** argv) {
       close(ready[0]);
     }
   }
-  if (!qv::test::desktopReady) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!qv::test::desktopReady) {
+    qv::test::desktopMissing = !tools            ? "Xvfb, dbus-daemon or dbus-send missing"
+                               : display.empty() ? "Xvfb did not start"
+                               : address.empty() ? "dbus-daemon did not start"
+                                                 : "the stand-in watcher took no bus name";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   int result = 0;
   {
     QApplication app(argc, argv);

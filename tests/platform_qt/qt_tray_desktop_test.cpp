@@ -13,6 +13,7 @@
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "qt_desktop_fixture.h"
+#include "support/needs.h"
 
 namespace qv {
 namespace {
@@ -26,7 +27,7 @@ using test::WaitFor;
 class QtTrayOnDesktopTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!test::desktopReady) GTEST_SKIP() << "no X server with a tray host";
+    if (!test::desktopReady) QV_NEEDS(test::desktopMissing);
     QImage picture(22, 22, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(folder_.filePath("Icon.ico"), "ICO"));
@@ -96,7 +97,7 @@ TEST_F(QtTrayOnDesktopTest, disabled_icon_ignores_clicks) {
 }
 
 TEST(QtCursorOnDesktop, primary_button_is_read_from_the_server) {
-  if (!test::desktopReady) GTEST_SKIP() << "no X server";
+  if (!test::desktopReady) QV_NEEDS(test::desktopMissing);
   QtCursor cursor;
   // Over the bare root window: no event of this press ever reaches us.
   Xdotool({"mousemove", "300", "300", "mousedown", "1"});

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_popup_menu.h"
 #include "platform/qt/qt_tray_icon.h"
 #include "qt_desktop_fixture.h"
+#include "support/needs.h"
 
 namespace qv {
 namespace {
@@ -51,7 +52,7 @@ class Host {
 };
 
 TEST(QtTrayOnStatusNotifierHost, single_activation_opens_and_context_request_opens_the_menu) {
-  if (!test::desktopReady) GTEST_SKIP() << "no X server and session bus with a watcher";
+  if (!test::desktopReady) QV_NEEDS(test::desktopMissing);
   QtEventLoop loop;
   QTemporaryDir folder;
   QImage picture(22, 22, QImage::Format_ARGB32);

@@ -11,6 +11,20 @@ wine_run=$1 app=$2 win_ctl=$3 skins=$4 linux_ctl=$5 shot=${6:-}
 source "$(dirname "$0")/../e2e/tray_desktop.sh"
 need_tools Xvfb openbox trayer xdotool import
 
+# Wine's tray host sometimes docks an icon that then gets no pointer event at all (a race of
+# Wine's with the tray host, seen in about a third of fresh prefixes): the story is told again
+# in a new prefix, up to three times, before the tray checks count as not done.
+attempts=3
+if [[ -z ${QV_STORY_ATTEMPT:-} ]]; then
+  for ((attempt = 1; attempt <= attempts; attempt++)); do
+    status=0
+    QV_STORY_ATTEMPT=$attempt "$0" "$@" || status=$?
+    [[ $status == 75 ]] || exit "$status"
+    echo "note: Wine's tray host took no clicks in attempt $attempt; again in a new prefix"
+  done
+  exit 1
+fi
+
 work=$(mktemp -d)
 pids=()
 story_cleanup() {
@@ -117,8 +131,13 @@ done
 tray_host_clicked() {
   grep -qE 'tray_icon_wndproc hwnd=[0-9A-Fa-f]+, msg=0x20[1-9a-f]$' "$work/wineboot.log" "$work/app.log"
 }
+tray_unchecked=
 if [[ $menu_opened == 0 ]] && ! tray_host_clicked; then
-  echo "note: Wine's tray host took no clicks on the docked icon; the menu and the double click are left to the adapters' test"
+  # The menu and the double click went unchecked: failed under CI=true at once, skipped at the
+  # end of the story otherwise.
+  tray_unchecked="Wine's tray host took no clicks on the docked icon in $attempts fresh prefixes: the tray menu and the double click were not checked"
+  ((QV_STORY_ATTEMPT < attempts)) && exit 75
+  [[ ${CI:-} == true ]] && fail "CI=true and $tray_unchecked"
   timeout 60 "$wine_run" "$app" --config-dir "Z:$config" --simulate >"$work/opener.log" 2>&1 ||
     fail "a second start did not end"
   wait_for 100 window_shown || fail "the running copy did not open its window for a second start"
@@ -244,3 +263,4 @@ timeout 60 "$wine_run" "$app" --config-dir "Z:$config" Destroy >"$work/destroy.l
   fail "Destroy did not end"
 wait_for 100 bash -c "! kill -0 $first_pid" || fail "the running copy is still there after Destroy"
 echo "ok: Destroy ends the running copy"
+[[ -z $tray_unchecked ]] || skip_test "$tray_unchecked"

@@ -20,7 +20,7 @@ setxkbmap "$layout"
 if [[ $layout != us ]]; then
   # Some X servers keep their own layout and say nothing: the test cannot tell anything then.
   if xkbcomp "$DISPLAY" - 2>/dev/null | grep -A2 'key <AD01>' | grep -q '\[ *q,'; then
-    echo "SKIP: the X server did not take the $layout layout"; exit 77
+    skip_test "the X server did not take the $layout layout"
   fi
 fi
 # A Wine of its own: a running one keeps the layout it read at its start, and its desktop

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Buttons page as the Windows program draws it under Wine next to the Linux program's, on
 # one private X display with a window manager and a tray host, both on the simulated receiver
-# with fresh settings: the two pictures are the same size and differ only inside the skin's
-# controls, where the texts are drawn (each system draws text with its own renderer).
+# with fresh settings: the two pictures are the same size and differ only in the boxes where
+# the skin's texts are drawn (each system draws text with its own renderer).
 # Usage: screenshot_compare.sh WINE_RUN QV217R_CONFIG_EXE SKIN_FOLDER LINUX_APP OUT_FOLDER
 set -euo pipefail
 
@@ -58,29 +58,38 @@ size() { identify -format '%wx%h' "$1"; }
 [[ $(size "$out/linux.png") == $(size "$out/windows.png") ]] ||
   fail "the windows differ in size: $(size "$out/linux.png") and $(size "$out/windows.png")"
 
-# Every control's box of the main skin and of the Buttons page (at the page's place), except the
-# page's own box, which holds the whole page.
-boxes() {
-  awk -F'[=,]' '/^[0-9]+=/ && $2 != "Page position" && NF >= 6 { print $3, $4, $5, $6 }' \
-    "$skins/skin_config.ini"
+# The boxes where text is drawn, and nothing else: a control with a font (name,x,y,w,h,size,flags)
+# lays its text out across its box; a control with a text box gives it after its own box (a 1x1
+# text box is none; the Buttons page's sit at the page's place); the version line and the
+# profile caption are labels. Pictures and the rest of every control are compared whole.
+text_boxes() {
+  awk -F'[=,]' '/^[0-9]+=/ {
+    if (NF == 8 || $2 == "Software Version" || $2 == "Caption Game Profile") print $3, $4, $5, $6
+    else if (NF == 10 && ($9 > 1 || $10 > 1)) print $7, $8, $9, $10 }' "$skins/skin_config.ini"
   read -r px py < <(awk -F'[=,]' '$2 == "Page position" { print $3, $4; exit }' "$skins/skin_config.ini")
-  awk -F'[=,]' -v px="$px" -v py="$py" '/^[0-9]+=/ && NF >= 6 { print px + $3, py + $4, $5, $6 }' \
-    "$skins/skin_main_control.ini"
+  awk -F'[=,]' -v px="$px" -v py="$py" '/^[0-9]+=/ && NF == 10 && ($9 > 1 || $10 > 1) {
+    print px + $7, py + $8, $9, $10 }' "$skins/skin_main_control.ini"
 }
 draw=()
+text_area=0
+count=0
 while read -r x y w h; do
+  count=$((count + 1))
   draw+=(-draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))")
-done < <(boxes)
+  text_area=$((text_area + w * h))
+done < <(text_boxes)
+total=$(identify -format '%[fx:w*h]' "$out/linux.png")
+echo "text boxes: $count, $text_area of $total pixels ($((100 * text_area / total)) %)"
 
-# The differing pixels, with the controls' boxes blacked out: none may remain.
+# The differing pixels with the text boxes blacked out. Anti-aliasing where a text's edge
+# touches its box may differ by a few pixels each; a picture or a background left out differs
+# by thousands.
+allowed=300
 compare -metric AE "$out/linux.png" "$out/windows.png" -compose src -highlight-color white \
   -lowlight-color black "$out/difference.png" 2>"$work/all.txt" || true
 convert "$out/difference.png" -fill black "${draw[@]}" "$out/outside.png"
 outside=$(convert "$out/outside.png" -threshold 50% -format '%[fx:int(mean*w*h+0.5)]' info:)
-echo "pixels differing in all: $(cat "$work/all.txt"); outside the controls: $outside"
-[[ $outside == 0 ]] || fail "$outside pixels differ outside the controls (see $out/outside.png)"
-# The texts themselves differ (two renderers), but not the whole window.
-total=$(identify -format '%[fx:w*h]' "$out/linux.png")
-[[ $(cat "$work/all.txt" | cut -d' ' -f1 | cut -d. -f1) -lt $((total / 4)) ]] ||
-  fail "more than a quarter of the window differs"
+echo "pixels differing in all: $(cat "$work/all.txt"); outside the text boxes: $outside (at most $allowed)"
+((outside <= allowed)) ||
+  fail "$outside pixels differ outside the text boxes (see $out/outside.png)"
 echo "ok: the Buttons page under Wine differs from the Linux one only where text is drawn"

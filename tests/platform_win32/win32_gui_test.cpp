@@ -30,6 +30,7 @@
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_window.h"
+#include "support/needs.h"
 
 namespace qv::win32 {
 namespace {
@@ -535,7 +536,7 @@ TEST(Win32MessageBox, ShowsTheTextAndReturnsOnOk) {
 TEST(Win32Tray, IconIsAddedAgainWhenTheShellRestarts) {
   Win32EventLoop loop;
   Win32TrayIcon tray;
-  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  if (!tray.HostAvailable()) QV_NEEDS("no tray host on this desktop");
   tray.SetHint("qv217r test");
   tray.SetVisible(true);
   ASSERT_TRUE(tray.Visible());
@@ -600,7 +601,7 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST(Win32Tray, ShellNotificationsRunTheHandlersAndOpenTheMenu) {
   Win32EventLoop loop;
   Win32TrayIcon tray;
-  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  if (!tray.HostAvailable()) QV_NEEDS("no tray host on this desktop");
   Win32PopupMenu menu;
   (void)menu.AddEntry(kMenuRoot, "Control panel");
   tray.SetMenu(&menu);

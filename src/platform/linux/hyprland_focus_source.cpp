@@ -30,7 +30,13 @@ class HyprlandFocusSource final : public SocketFocusSource {
     lines_.Feed(bytes);
     while (const auto line = lines_.Next()) {
       const auto address = ActiveWindowAddress(*line);
-      if (!address || address->empty()) continue;
+      if (!address) continue;
+      // No window in front (an empty workspace) is a program no game path names, as on X11:
+      // the home profile comes back.
+      if (address->empty()) {
+        Report(0, {});
+        continue;
+      }
       // Each question is a connection of its own, answered and closed by Hyprland.
       const auto window = ClientByAddress(AskClients(), *address);
       if (window) Report(window->pid, window->windowClass);
