@@ -9,11 +9,7 @@ app=$1
 driver="$(dirname "$0")/atspi_driver.py"
 source "$(dirname "$0")/tray_desktop.sh"
 # Skipped where a program is missing; under CI that is a failure (scripts/install-deps has them).
-missing() {
-  if [[ ${CI:-} == true ]]; then echo "FAIL: $1 missing"; exit 1; fi
-  echo "SKIP: $1 missing"
-  exit 77
-}
+missing() { skip_test "$1 missing"; }
 for tool in Xvfb trayer xdotool dbus-run-session; do command -v "$tool" >/dev/null || missing "$tool"; done
 for tool in /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do [[ -x $tool ]] || missing "$tool"; done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi

@@ -13,9 +13,7 @@ source "$(dirname "$0")/tray_desktop.sh"
 need_tools Xvfb trayer xdotool dbus-daemon dbus-send
 if [[ $(id -u) != 0 || ! -w /dev/fuse ]]; then
   # Without root and /dev/fuse the virtual receiver cannot mount its nodes.
-  if [[ ${CI:-} == true ]]; then echo "FAIL: needs root and /dev/fuse"; exit 1; fi
-  echo "SKIP: needs root and /dev/fuse for the virtual receiver"
-  exit 77
+  skip_test "needs root and /dev/fuse for the virtual receiver"
 fi
 
 work=$(mktemp -d)

@@ -562,7 +562,7 @@ TEST(Win32Tray, IconIsAddedAgainWhenTheShellRestarts) {
 TEST(Win32Tray, IconRefusedAtFirstIsOfferedAgainUntilTaken) {
   Win32EventLoop loop;
   Win32TrayIcon tray;
-  if (!tray.HostAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+  if (!tray.HostAvailable()) QV_NEEDS("a tray host on this desktop");
   HWND owner = FindWindowW(L"QvTrayIcon", nullptr);
   ASSERT_NE(owner, nullptr);
   NOTIFYICONDATAW data{};

@@ -17,6 +17,7 @@
 
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_tray_icon.h"
+#include "support/needs.h"
 
 namespace qv::win32 {
 namespace {
@@ -76,11 +77,7 @@ NotifyFn RedirectNotify(NotifyFn replacement) {
 TEST(Win32TrayBalloon, NotificationIsOneInfoModifyOfTheShownIcon) {
   Win32EventLoop loop;
   Win32TrayIcon tray;
-  if (!tray.HostAvailable()) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "no tray host on this desktop";
-    GTEST_SKIP() << "no tray host on this desktop";
-  }
+  if (!tray.HostAvailable()) QV_NEEDS("a tray host on this desktop");
   realNotify = RedirectNotify(RecordingNotify);
   ASSERT_NE(realNotify, nullptr) << "the program does not import Shell_NotifyIconW";
 
