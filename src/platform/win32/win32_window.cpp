@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/win32/wide_text.h"
@@ -190,6 +191,29 @@ BOOL CALLBACK DisableOther(HWND hwnd, LPARAM data) {
   return TRUE;
 }
 
+std::optional<NavigationKey> NavigationKeyOf(WPARAM key) {
+  switch (key) {
+    case VK_TAB:
+      return GetKeyState(VK_SHIFT) < 0 ? NavigationKey::Previous : NavigationKey::Next;
+    case VK_LEFT:
+      return NavigationKey::Left;
+    case VK_RIGHT:
+      return NavigationKey::Right;
+    case VK_UP:
+      return NavigationKey::Up;
+    case VK_DOWN:
+      return NavigationKey::Down;
+    case VK_SPACE:
+      return NavigationKey::Press;
+    case VK_RETURN:
+      return NavigationKey::Confirm;
+    case VK_ESCAPE:
+      return NavigationKey::Cancel;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void SetApplicationCursor(void* cursor) {
@@ -212,9 +236,11 @@ Win32FormWindow::Win32FormWindow(EventLoop& loop, const std::wstring& className,
   if (hwnd_ != nullptr && g_icon != nullptr) {
     SetIconOn(static_cast<HWND>(hwnd_), reinterpret_cast<LPARAM>(g_icon));
   }
+  if (hwnd_ != nullptr) accessibility_ = std::make_unique<Win32Accessibility>(hwnd_);
 }
 
 Win32FormWindow::~Win32FormWindow() {
+  if (accessibility_) accessibility_->Disconnect();
   if (hwnd_ != nullptr) {
     HWND hwnd = static_cast<HWND>(hwnd_);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -228,6 +254,10 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
   if (hook_) {
     std::intptr_t result = 0;
     if (hook_(WindowMessage{message, wParam, lParam}, result)) return result;
+  }
+  if (std::intptr_t result = 0;
+      accessibility_ && accessibility_->HandleMessage(message, wParam, lParam, result)) {
+    return result;
   }
   switch (message) {
     case WM_CLOSE:
@@ -248,6 +278,12 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
       }
       break;
     case WM_KEYDOWN:
+      // The skin's keyboard navigation first, as on the other platforms.
+      if (const std::optional<NavigationKey> nav = NavigationKeyOf(wParam);
+          nav && navigationKeyHandler_) {
+        const auto handler = navigationKeyHandler_;  // it may replace itself
+        if (handler(*nav)) return 0;
+      }
       // Return and Escape that no control took: the dialog's OK and Cancel.
       if (dialogKeyHandler_ && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         const auto handler = dialogKeyHandler_;  // it may replace itself
