@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program's main window as a screen reader meets it under Wine: an MSAA client in a
 # process of its own lists the window's controls by role and name through
-# AccessibleObjectFromWindow, and PROFILE 3 and APPLY pressed by their default action put
-# slot 3 on the simulated mouse.
+# AccessibleObjectFromWindow, PROFILE 3 and APPLY pressed by their default action put slot 3 on
+# the simulated mouse, and a DPI level's slider is read and set through its value.
 # Usage: access_story.sh WINE_RUN QV217R_CONFIG_EXE ACCESS_PROBE_EXE
 set -euo pipefail
 
@@ -68,3 +68,18 @@ grep -q '^CurrentProfile=0' "$config/config.ini" || fail "choosing a profile app
 wait_for 150 grep -q '^CurrentProfile=2' "$config/config.ini" ||
   fail "slot 3 did not go to the mouse: $(grep CurrentProfile "$config/config.ini")"
 echo "ok: PROFILE 3 and APPLY by their default actions put slot 3 on the mouse"
+
+controls() { "$wine_run" "$probe" "$title" 2>"$work/probe.log" | tr -d '\r'; }
+"$wine_run" "$probe" "$title" "SENSITIVITY" >/dev/null 2>"$work/probe.log" ||
+  fail "the Sensitivity tab could not be pressed: $(cat "$work/probe.log")"
+# MSAA's role 51 is a slider; its value is the level's step.
+slider_value() { controls | awk -F'\t' '$1 == 51 && $2 == "Level 1 DPI" { print $3; exit }'; }
+slider_shown() { [[ -n $(slider_value) ]]; }
+wait_for 50 slider_shown || fail "no slider Level 1 DPI: $(controls)"
+current=$(slider_value)
+new=$(((current + 1) % 3))
+"$wine_run" "$probe" "$title" "Level 1 DPI=$new" >/dev/null 2>"$work/probe.log" ||
+  fail "Level 1 DPI could not be set: $(cat "$work/probe.log")"
+now=$(slider_value)
+[[ $now == "$new" ]] || fail "Level 1 DPI reads $now after setting $new (was $current)"
+echo "ok: the Level 1 DPI slider reads $current and is set to $new through its value"

@@ -1,8 +1,9 @@
 // An MSAA client from outside the program, as a screen reader is: finds a top-level window by
 // its title, reads its client's accessible children through AccessibleObjectFromWindow and
-// prints one line per child ("role<TAB>name", the role as MSAA's number), then does the
-// default action of each child named on the command line, in order.
-// Usage: win32_access_probe.exe WINDOW_TITLE [NAME...]
+// prints one line per child ("role<TAB>name", the role as MSAA's number, then "<TAB>value"
+// where the child has one), then works the children named on the command line, in order:
+// NAME does its default action, NAME=VALUE sets its value.
+// Usage: win32_access_probe.exe WINDOW_TITLE [NAME | NAME=VALUE ...]
 // Exit status: 0 done, 2 no window, 3 no accessible object, 4 a named child not found or its
 // action refused.
 
@@ -22,6 +23,7 @@ struct Child {
   long id = 0;
   long role = 0;
   std::wstring name;
+  std::wstring value;
 };
 
 std::vector<Child> Children(IAccessible* acc) {
@@ -47,6 +49,11 @@ std::vector<Child> Children(IAccessible* acc) {
       c.name.assign(name, SysStringLen(name));
       SysFreeString(name);
     }
+    BSTR value = nullptr;
+    if (acc->get_accValue(id, &value) == S_OK && value != nullptr) {
+      c.value.assign(value, SysStringLen(value));
+      SysFreeString(value);
+    }
     out.push_back(std::move(c));
   }
   return out;
@@ -56,7 +63,7 @@ std::vector<Child> Children(IAccessible* acc) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: win32_access_probe WINDOW_TITLE [NAME...]\n");
+    std::fprintf(stderr, "usage: win32_access_probe WINDOW_TITLE [NAME | NAME=VALUE ...]\n");
     return 1;
   }
   HWND hwnd = FindWindowW(nullptr, argv[1]);
@@ -72,22 +79,32 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::vector<Child> children = Children(acc);
   for (const Child& c : children) {
-    std::printf("%ld\t%s\n", c.role, qv::win32::Utf8FromWide(c.name).c_str());
+    std::printf("%ld\t%s%s%s\n", c.role, qv::win32::Utf8FromWide(c.name).c_str(),
+                c.value.empty() ? "" : "\t", qv::win32::Utf8FromWide(c.value).c_str());
   }
   int status = 0;
   for (int a = 2; a < argc && status == 0; ++a) {
     status = 4;
+    const std::wstring request = argv[a];
+    const std::size_t equals = request.find(L'=');
+    const std::wstring name = request.substr(0, equals);
     for (const Child& c : children) {
-      if (c.name != argv[a]) continue;
+      if (c.name != name) continue;
       VARIANT id;
       VariantInit(&id);
       id.vt = VT_I4;
       id.lVal = c.id;
-      if (SUCCEEDED(acc->accDoDefaultAction(id))) status = 0;
+      if (equals == std::wstring::npos) {
+        if (SUCCEEDED(acc->accDoDefaultAction(id))) status = 0;
+      } else {
+        BSTR value = SysAllocString(request.c_str() + equals + 1);
+        if (SUCCEEDED(acc->put_accValue(id, value))) status = 0;
+        SysFreeString(value);
+      }
       break;
     }
     if (status != 0) {
-      std::fprintf(stderr, "no default action for %s\n", qv::win32::Utf8FromWide(argv[a]).c_str());
+      std::fprintf(stderr, "refused or not found: %s\n", qv::win32::Utf8FromWide(argv[a]).c_str());
     }
     // The program does the action from its own loop: let it before the next one.
     Sleep(500);
