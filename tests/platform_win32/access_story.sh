@@ -2,7 +2,9 @@
 # The Windows program's main window as a screen reader meets it under Wine: an MSAA client in a
 # process of its own lists the window's controls by role and name through
 # AccessibleObjectFromWindow, PROFILE 3 and APPLY pressed by their default action put slot 3 on
-# the simulated mouse, and a DPI level's slider is read and set through its value.
+# the simulated mouse, and a DPI level's slider is read and set through its value; then the
+# keyboard alone (Tab, Space, Return) picks PROFILE 4 and applies it, the focus followed
+# through MSAA.
 # Usage: access_story.sh WINE_RUN QV217R_CONFIG_EXE ACCESS_PROBE_EXE
 set -euo pipefail
 
@@ -83,3 +85,26 @@ new=$(((current + 1) % 3))
 now=$(slider_value)
 [[ $now == "$new" ]] || fail "Level 1 DPI reads $now after setting $new (was $current)"
 echo "ok: the Level 1 DPI slider reads $current and is set to $new through its value"
+
+# The keyboard alone: Tab moves the focus through the controls, Space picks a profile and
+# Return on APPLY applies it.
+focused() { controls | awk -F'\t' '$1 == "focus" { print $2; exit }'; }
+wid=$(main_window)
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+tab_to() {
+  local i
+  for ((i = 0; i < 60; i++)); do
+    [[ $(focused) == "$1" ]] && return 0
+    xdotool key Tab
+    sleep 0.2
+  done
+  return 1
+}
+tab_to "PROFILE 4" || fail "Tab never reached PROFILE 4 (focus on \"$(focused)\")"
+xdotool key space
+sleep 0.5
+tab_to "APPLY" || fail "Tab never reached APPLY (focus on \"$(focused)\")"
+xdotool key Return
+wait_for 150 grep -q '^CurrentProfile=3' "$config/config.ini" ||
+  fail "Space on PROFILE 4 and Return on APPLY did not apply slot 4: $(grep CurrentProfile "$config/config.ini")"
+echo "ok: with the keyboard alone, PROFILE 4 and APPLY put slot 4 on the mouse"

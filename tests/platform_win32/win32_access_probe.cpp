@@ -1,7 +1,8 @@
 // An MSAA client from outside the program, as a screen reader is: finds a top-level window by
 // its title, reads its client's accessible children through AccessibleObjectFromWindow and
 // prints one line per child ("role<TAB>name", the role as MSAA's number, then "<TAB>value"
-// where the child has one), then works the children named on the command line, in order:
+// where the child has one, and a last line "focus<TAB>name" for the control with the keyboard
+// focus), then works the children named on the command line, in order:
 // NAME does its default action, NAME=VALUE sets its value.
 // Usage: win32_access_probe.exe WINDOW_TITLE [NAME | NAME=VALUE ...]
 // Exit status: 0 done, 2 no window, 3 no accessible object, 4 a named child not found or its
@@ -81,6 +82,14 @@ int wmain(int argc, wchar_t** argv) {
   for (const Child& c : children) {
     std::printf("%ld\t%s%s%s\n", c.role, qv::win32::Utf8FromWide(c.name).c_str(),
                 c.value.empty() ? "" : "\t", qv::win32::Utf8FromWide(c.value).c_str());
+  }
+  // The control with the keyboard focus, where one has it.
+  VARIANT focus;
+  VariantInit(&focus);
+  if (acc->get_accFocus(&focus) == S_OK && focus.vt == VT_I4) {
+    for (const Child& c : children) {
+      if (c.id == focus.lVal) std::printf("focus\t%s\n", qv::win32::Utf8FromWide(c.name).c_str());
+    }
   }
   int status = 0;
   for (int a = 2; a < argc && status == 0; ++a) {

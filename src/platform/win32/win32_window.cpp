@@ -412,7 +412,11 @@ bool Win32FormWindow::BringToForeground() {
 }
 
 void Win32FormWindow::SetEnabled(bool enabled) {
-  EnableWindow(static_cast<HWND>(hwnd_), enabled ? TRUE : FALSE);
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  EnableWindow(hwnd, enabled ? TRUE : FALSE);
+  // Disabling took the keyboard focus away; the active window gets it back, or the keys of a
+  // keyboard user go nowhere until the window is activated again.
+  if (enabled && GetActiveWindow() == hwnd && GetFocus() == nullptr) SetFocus(hwnd);
 }
 
 int Win32FormWindow::RunModal(int closedResult) {
