@@ -1,4 +1,4 @@
-// Names of picture-only controls in the languages that have them, and the main window's roles.
+// Names of picture-only controls from the language tables, and the main window's roles.
 
 #include "shell/accessible_names.h"
 
@@ -11,40 +11,28 @@
 namespace qv {
 namespace {
 
-// English first; then French, Spanish and German. '#' stands for the control's number.
+// The language tables' names of the controls; '#' at the end of a control's name stands for
+// its number, which fills the text's "%1".
 struct PictureName {
   std::string_view control;
-  std::array<std::string_view, 4> text;
+  TextId text;
 };
 
 constexpr std::array<PictureName, 13> kPictureNames = {{
-    {"WWW", {"Website", "Site web", "Sitio web", "Webseite"}},
-    {"Online", {"Online support", "Assistance en ligne", "Asistencia en línea", "Online-Support"}},
-    {"BUTTON_MIN", {"Minimize", "Réduire", "Minimizar", "Minimieren"}},
-    {"BUTTON_EXIT", {"Close", "Fermer", "Cerrar", "Schließen"}},
-    {"Exit", {"Close", "Fermer", "Cerrar", "Schließen"}},
-    {"Create", {"New profile", "Nouveau profil", "Nuevo perfil", "Neues Profil"}},
-    {"Edit", {"Edit profile", "Modifier le profil", "Editar perfil", "Profil bearbeiten"}},
-    {"Mode Settings",
-     {"Mode settings", "Réglages du mode", "Ajustes de modo", "Moduseinstellungen"}},
-    {"browser1", {"Browse", "Parcourir", "Examinar", "Durchsuchen"}},
-    {"Radio scrollspeed_ON_OFF",
-     {"Scroll by lines", "Défilement par lignes", "Desplazamiento por líneas",
-      "Zeilenweise blättern"}},
-    {"Mode#", {"Level #", "Niveau #", "Nivel #", "Stufe #"}},
-    {"DPICheck#", {"Level # on", "Niveau # actif", "Nivel # activo", "Stufe # aktiv"}},
-    {"DPI#", {"Level # DPI", "DPI du niveau #", "DPI del nivel #", "DPI der Stufe #"}},
+    {"WWW", 114},
+    {"Online", 115},
+    {"BUTTON_MIN", 116},
+    {"BUTTON_EXIT", 117},
+    {"Exit", 117},
+    {"Create", 118},
+    {"Edit", 119},
+    {"Mode Settings", 120},
+    {"browser1", 121},
+    {"Radio scrollspeed_ON_OFF", 122},
+    {"Mode#", 123},
+    {"DPICheck#", 124},
+    {"DPI#", 125},
 }};
-
-// Which column of the table the language in use reads.
-std::size_t Column(const UiLanguage& language) {
-  const LanguageInfo* info = FindLanguage(language.CurrentTable());
-  const std::string_view locale = info != nullptr ? info->locale : std::string_view("en");
-  if (locale.starts_with("fr")) return 1;
-  if (locale.starts_with("es")) return 2;
-  if (locale.starts_with("de")) return 3;
-  return 0;
-}
 
 // The number after `prefix` in a control's name ("DPI3" -> "3"), none when it is not one.
 std::optional<std::string_view> NumberAfter(std::string_view name, std::string_view prefix) {
@@ -56,10 +44,9 @@ std::optional<std::string_view> NumberAfter(std::string_view name, std::string_v
   return rest;
 }
 
-std::string Filled(std::string_view text, std::string_view number) {
-  std::string out(text);
-  if (const auto at = out.find('#'); at != std::string::npos) out.replace(at, 1, number);
-  return out;
+std::string Filled(std::string text, std::string_view number) {
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, number);
+  return text;
 }
 
 bool IsPageTab(std::string_view name) {
@@ -90,16 +77,14 @@ constexpr TextId kTextButton = 92;
 }  // namespace
 
 std::string PictureControlName(std::string_view control, const UiLanguage& language) {
-  const std::size_t column = Column(language);
   for (const PictureName& entry : kPictureNames) {
     const std::string_view key = entry.control;
-    const std::string_view text = entry.text[column].empty() ? entry.text[0] : entry.text[column];
     if (!key.ends_with('#')) {
-      if (key == control) return std::string(text);
+      if (key == control) return language.UiText(entry.text);
       continue;
     }
     if (const auto number = NumberAfter(control, key.substr(0, key.size() - 1))) {
-      return Filled(text, *number);
+      return Filled(language.UiText(entry.text), *number);
     }
   }
   return {};

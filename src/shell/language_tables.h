@@ -1,7 +1,7 @@
 #pragma once
 // The twenty language tables, the choice of the table in use and the lookup of every text the
 // user sees. The tables themselves are data files in the lang/ folder of the data folder, one
-// per table, 114 entries each in TextId order (the format is described in data/lang/README).
+// per table, 126 entries each in TextId order (the format is described in data/lang/README).
 
 #include <array>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace qv {
 // Index into a language table.
 using TextId = int;
 
-inline constexpr int kTextCount = 114;
+inline constexpr int kTextCount = 126;
 inline constexpr int kLanguageCount = 20;
 inline constexpr int kOfferedLanguageCount = 18;
 inline constexpr int kEnglishIndex = 0;

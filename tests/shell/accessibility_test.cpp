@@ -9,6 +9,7 @@
 #include "base/utf16.h"
 #include "pages/main_pages.h"
 #include "platform/sim/sim_hid_controller.h"
+#include "shell/accessible_names.h"
 #include "shell/main_window.h"
 #include "support/fake_app_ports.h"
 #include "support/temp_folder.h"
@@ -109,6 +110,32 @@ TEST_F(MainWindowAccessTest, tree_everyControlOfEveryPage_hasARoleAndANameInThre
       }
     }
   }
+}
+
+// The pictures' names come from every language table: each has them, with the level's number in
+// the place its language puts it.
+TEST_F(MainWindowAccessTest, pictureNames_everyTable_namesThemAndPlacesTheNumber) {
+  const std::vector<std::string_view> plain = {
+      "WWW",           "Online",   "BUTTON_MIN",
+      "Exit",          "Create",   "Edit",
+      "Mode Settings", "browser1", "Radio scrollspeed_ON_OFF"};
+  for (const LanguageInfo& info : AllLanguages()) {
+    SCOPED_TRACE(std::string(info.fileName));
+    (void)language.SetLanguage(info.index, {});
+    for (std::string_view control : plain) {
+      EXPECT_FALSE(PictureControlName(control, language).empty()) << control;
+    }
+    EXPECT_EQ(PictureControlName("BUTTON_EXIT", language), PictureControlName("Exit", language));
+    for (std::string_view control : {"Mode12", "DPICheck12", "DPI12"}) {
+      const std::string name = PictureControlName(control, language);
+      EXPECT_NE(name.find("12"), std::string::npos) << control << ": " << name;
+      EXPECT_EQ(name.find('%'), std::string::npos) << control << ": " << name;
+    }
+  }
+  (void)language.SetLanguage(kFrench, {});
+  EXPECT_EQ(PictureControlName("DPI4", language), "DPI du niveau 4");
+  EXPECT_EQ(PictureControlName("Picture", language), "");
+  EXPECT_EQ(PictureControlName("DPI", language), "");
 }
 
 TEST_F(MainWindowAccessTest, tree_rolesNamesStatesAndValues_asTheControlsShowThem) {

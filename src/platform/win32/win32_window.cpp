@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/win32/unique_handle.h"
@@ -144,6 +145,29 @@ BOOL CALLBACK DisableOther(HWND hwnd, LPARAM data) {
   return TRUE;
 }
 
+std::optional<NavigationKey> NavigationKeyOf(WPARAM key) {
+  switch (key) {
+    case VK_TAB:
+      return GetKeyState(VK_SHIFT) < 0 ? NavigationKey::Previous : NavigationKey::Next;
+    case VK_LEFT:
+      return NavigationKey::Left;
+    case VK_RIGHT:
+      return NavigationKey::Right;
+    case VK_UP:
+      return NavigationKey::Up;
+    case VK_DOWN:
+      return NavigationKey::Down;
+    case VK_SPACE:
+      return NavigationKey::Press;
+    case VK_RETURN:
+      return NavigationKey::Confirm;
+    case VK_ESCAPE:
+      return NavigationKey::Cancel;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void SetApplicationCursor(void* cursor) {
@@ -169,13 +193,16 @@ Win32FormWindow::Win32FormWindow(EventLoop& loop, const std::wstring& className,
   if (hwnd_ != nullptr && g_icon != nullptr) {
     SetIconOn(static_cast<HWND>(hwnd_), reinterpret_cast<LPARAM>(g_icon));
   }
+  if (hwnd_ != nullptr) accessibility_ = std::make_unique<Win32Accessibility>(hwnd_);
 }
 
 Win32FormWindow::~Win32FormWindow() {
+  if (accessibility_) accessibility_->Disconnect();
   // No hook or handler runs for the messages of the window's end.
   hook_ = {};
   closeHandler_ = {};
   dialogKeyHandler_ = {};
+  navigationKeyHandler_ = {};
   if (hwnd_ != nullptr) DestroyWindow(static_cast<HWND>(hwnd_));
 }
 
@@ -185,6 +212,10 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
   if (hook_) {
     std::intptr_t result = 0;
     if (hook_(WindowMessage{message, wParam, lParam}, result)) return result;
+  }
+  if (std::intptr_t result = 0;
+      accessibility_ && accessibility_->HandleMessage(message, wParam, lParam, result)) {
+    return result;
   }
   switch (message) {
     case WM_CLOSE:
@@ -205,6 +236,12 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
       }
       break;
     case WM_KEYDOWN:
+      // The skin's keyboard navigation first, as on the other platforms.
+      if (const std::optional<NavigationKey> nav = NavigationKeyOf(wParam);
+          nav && navigationKeyHandler_) {
+        const auto handler = navigationKeyHandler_;  // it may replace itself
+        if (handler(*nav)) return 0;
+      }
       // Return and Escape that no control took: the dialog's OK and Cancel.
       if (dialogKeyHandler_ && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         const auto handler = dialogKeyHandler_;  // it may replace itself
@@ -333,7 +370,11 @@ bool Win32FormWindow::BringToForeground() {
 }
 
 void Win32FormWindow::SetEnabled(bool enabled) {
-  EnableWindow(static_cast<HWND>(hwnd_), enabled ? TRUE : FALSE);
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  EnableWindow(hwnd, enabled ? TRUE : FALSE);
+  // Disabling took the keyboard focus away; the active window gets it back, or the keys of a
+  // keyboard user go nowhere until the window is activated again.
+  if (enabled && GetActiveWindow() == hwnd && GetFocus() == nullptr) SetFocus(hwnd);
 }
 
 int Win32FormWindow::RunModal(int closedResult) {

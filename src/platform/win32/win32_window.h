@@ -9,6 +9,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/form_window.h"
+#include "platform/win32/win32_accessibility.h"
 
 namespace qv::win32 {
 
@@ -60,6 +61,10 @@ class Win32FormWindow final : public FormWindow {
   void EndModal(int result) override;
   void SetCloseHandler(std::function<bool()> handler) override;
   void SetDialogKeyHandler(std::function<void(DialogKey)> handler) override;
+  void SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler) override {
+    navigationKeyHandler_ = std::move(handler);
+  }
+  [[nodiscard]] AccessibilityBridge* Accessibility() override { return accessibility_.get(); }
 
   // Messages of this window seen before its own handling (the single-instance messages).
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
@@ -80,6 +85,8 @@ class Win32FormWindow final : public FormWindow {
   void* hwnd_ = nullptr;  // HWND
   std::function<bool()> closeHandler_;
   std::function<void(DialogKey)> dialogKeyHandler_;
+  std::function<bool(NavigationKey)> navigationKeyHandler_;
+  std::unique_ptr<Win32Accessibility> accessibility_;
   MessageHook hook_;
   void* focusChild_ = nullptr;  // HWND: the control that had the keyboard when we were left
   bool modal_ = false;
