@@ -70,6 +70,23 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+// Calls the session's test extension, which raises windows as a click would.
+std::string TestExtension(const std::string& methodAndArguments) {
+  return Shell(
+      "gdbus call --session --dest com.example.qv217r.TestActivate --object-path "
+      "/com/example/qv217r/TestActivate --method com.example.qv217r.TestActivate." +
+      methodAndArguments);
+}
+
+// Raises the window whose class or title is `match`, once the shell manages it.
+bool Activate(const std::string& match) {
+  for (int i = 0; i < 100; ++i) {
+    if (TestExtension("Activate '" + match + "'") == "(true,)\n") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -107,11 +124,7 @@ class GnomeReal : public ::testing::Test {
   pid_t app_ = 0, client_ = 0, wayland_ = 0;
 };
 
-// Disabled: under gnome-shell 43 headless, an X11 window mapped while the application's own
-// window is open gets no focus (mutter leaves _NET_ACTIVE_WINDOW unset, and refuses xdotool's
-// activation and SetInputFocus with BadMatch), so the game's profile never comes; this needs
-// the activation done as mutter accepts it before it can run.
-TEST_F(GnomeReal, DISABLED_x11GameTakesItsProfile_andANativeWaylandWindowBringsHomeBack) {
+TEST_F(GnomeReal, x11GameTakesItsProfile_andANativeWaylandWindowBringsHomeBack) {
   const fs::path game = folder_.Path() / "games" / "arena";
   fs::create_directories(game.parent_path());
   {
@@ -135,8 +148,8 @@ TEST_F(GnomeReal, DISABLED_x11GameTakesItsProfile_andANativeWaylandWindowBringsH
 
   fs::copy_file("/proc/self/exe", game);
   client_ = qv::test::Spawn(game.c_str(), {"--focus-client"});
-  // Mutter gives a new window of a program the user did not start from the shell no focus: it
-  // is activated as a pager or a click would.
+  // Mutter gives a new window of a program the user did not start from the shell no focus, and
+  // refuses an X11 client's activation: the session's test extension raises it as a click would.
   std::string window;
   for (int i = 0; i < 100 && window.empty(); ++i) {
     window = Shell("xdotool search --class '^Arena$' | head -1");
@@ -144,12 +157,14 @@ TEST_F(GnomeReal, DISABLED_x11GameTakesItsProfile_andANativeWaylandWindowBringsH
   }
   ASSERT_FALSE(window.empty()) << "the X11 window did not appear";
   window.pop_back();
-  Shell("xdotool windowactivate " + window);
+  ASSERT_TRUE(Activate("Arena")) << "the shell manages no such window: " << TestExtension("List");
   EXPECT_TRUE(WaitForStatus("the mouse holds: profile 3\n", 10000)) << Ctl("follow status");
   EXPECT_NE(Ctl("follow status").find("foreground: " + game.string()), std::string::npos)
       << Ctl("follow status");
 
   wayland_ = qv::test::Spawn(kWaylandClient, {});
+  ASSERT_TRUE(Activate("simple-shm"))
+      << "the shell manages no such window: " << TestExtension("List");
   EXPECT_TRUE(WaitForStatus("the mouse holds: profile 1\n", 10000))
       << "a native Wayland window in front: " << Ctl("follow status");
 }

@@ -26,6 +26,12 @@ fi
 # Inside the private bus.
 export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
 log=$XDG_RUNTIME_DIR/gnome-shell.log
+# The tests' own extension raises a window as a click would (see gnome-activate/extension.js).
+uuid=activate@tests.qv217r.example.com
+mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions"
+cp -r "$here/gnome-activate" "$XDG_DATA_HOME/gnome-shell/extensions/$uuid"
+gsettings set org.gnome.shell disable-user-extensions false
+gsettings set org.gnome.shell enabled-extensions "['$uuid']"
 gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display wayland-qv \
   >"$log" 2>&1 &
 shell=$!

@@ -36,7 +36,8 @@ start_xvfb() {
   local n pid claim
   for n in $(seq "$1" "$2"); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp ${xvfb_args[@]+"${xvfb_args[@]}"} \
+      >"$work/xvfb.log" 2>&1 &
     pid=$!
     claim=$(xvfb_claim "$n" "$pid")
     if [[ $claim == ours ]]; then

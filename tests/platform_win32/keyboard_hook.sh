@@ -14,6 +14,21 @@ pids=()
 trap tray_desktop_cleanup EXIT
 # shellcheck source=private_wine.sh
 source "$here/private_wine.sh"
+# Debian 12's Xvfb keeps the keymap it started with (setxkbmap and a keymap uploaded with
+# xkbcomp change nothing), so another layout is its start-up one: a private copy of the XKB
+# folder whose default layout is that one.
+xvfb_args=()
+if [[ $layout != us ]]; then
+  mkdir -p "$work/xkb/symbols"
+  for entry in /usr/share/X11/xkb/*; do
+    [[ ${entry##*/} == symbols ]] || ln -s "$entry" "$work/xkb/"
+  done
+  ln -s /usr/share/X11/xkb/symbols/* "$work/xkb/symbols/"
+  rm "$work/xkb/symbols/us"
+  printf 'default partial alphanumeric_keys\nxkb_symbols "basic" { include "%s(basic)" };\n' \
+    "$layout" >"$work/xkb/symbols/us"
+  xvfb_args=(-xkbdir "$work/xkb")
+fi
 start_xvfb 140 169
 # Wine reads the layout when its processes start, so it is set first.
 setxkbmap "$layout"
