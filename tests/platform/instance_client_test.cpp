@@ -27,7 +27,7 @@ namespace qv {
 namespace {
 
 constexpr InstanceTags kTags{.tag16 = 0x217B, .tag32 = 0x51563231};
-constexpr InstanceMessage kApply3{.number = kInstanceRequestApply, .tags = kTags, .argument = 2};
+const InstanceMessage kApply3{.number = kInstanceRequestApply, .tags = kTags, .argument = 2};
 
 int Listen(const std::string& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
