@@ -74,12 +74,23 @@ xvfb_claim() {
 }
 
 # Xvfb as above with trayer on it; exports DISPLAY and a private XDG_RUNTIME_DIR.
+# A trayer that does not come up within 20 s is tried again on a new server, twice: on a busy
+# machine it now and then loses its display while starting.
 start_tray_desktop() {
-  start_xvfb "$1" "$2" || return 1
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    >"$work/trayer.log" 2>&1 &
-  pids+=($!)
-  wait_for 150 xdotool search --class Trayer || { echo "trayer did not start"; return 1; }
+  local attempt xvfb tray
+  for attempt in 1 2 3; do
+    start_xvfb "$1" "$2" || return 1
+    xvfb=${pids[-1]}
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+      >"$work/trayer.log" 2>&1 &
+    tray=$!
+    pids+=("$tray")
+    wait_for 200 xdotool search --class Trayer && break
+    echo "trayer did not start on $DISPLAY (try $attempt): $(tail -2 "$work/trayer.log")" >&2
+    kill "$tray" "$xvfb" 2>/dev/null || true
+    wait "$tray" "$xvfb" 2>/dev/null || true
+    ((attempt < 3)) || { echo "trayer did not start"; return 1; }
+  done
   export XDG_RUNTIME_DIR=$work/run
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   # The application under test must leave the tester's own desktop pointer settings alone.
