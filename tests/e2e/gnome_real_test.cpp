@@ -165,8 +165,14 @@ TEST_F(GnomeReal, x11GameTakesItsProfile_andANativeWaylandWindowBringsHomeBack) 
   wayland_ = qv::test::Spawn(kWaylandClient, {});
   ASSERT_TRUE(Activate("simple-shm"))
       << "the shell manages no such window: " << TestExtension("List");
-  EXPECT_TRUE(WaitForStatus("the mouse holds: profile 1\n", 10000))
-      << "a native Wayland window in front: " << Ctl("follow status");
+  // A raise that comes before the new surface's first frame is not taken: raised again, as a
+  // user clicks again on a window that did not come forward.
+  bool home = WaitForStatus("the mouse holds: profile 1\n", 1000);
+  for (int i = 0; i < 10 && !home; ++i) {
+    (void)Activate("simple-shm");
+    home = WaitForStatus("the mouse holds: profile 1\n", 1000);
+  }
+  EXPECT_TRUE(home) << "a native Wayland window in front: " << Ctl("follow status");
 }
 
 TEST_F(GnomeReal, pointerSettingsWrittenThroughGSettingsAreTheOnesGsettingsReads) {
