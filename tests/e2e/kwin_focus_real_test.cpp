@@ -23,38 +23,12 @@
 #include "platform_qt/desktop_processes.h"
 #include "support/needs.h"
 #include "support/temp_folder.h"
+#include "x11_focus_client.h"
 
 namespace qv::linux_focus {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A mapped X11 window with _NET_WM_PID and WM_CLASS, as toolkits set them; it stays until killed.
-int RunX11Client() {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c) != 0) return 1;
-  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_window_t window = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 200, 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-  const char* pidName = "_NET_WM_PID";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(pidName)), pidName), nullptr);
-  const auto pid = static_cast<std::uint32_t>(getpid());
-  if (atom != nullptr) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1,
-                        &pid);
-  }
-  std::free(atom);
-  const char wmClass[] = "arena\0Arena";
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                      sizeof wmClass, wmClass);
-  xcb_map_window(c, window);
-  xcb_flush(c);
-  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) std::free(event);
-  xcb_disconnect(c);
-  return 0;
-}
 
 constexpr const char* kWaylandClient = "/usr/bin/weston-simple-shm";
 
@@ -142,7 +116,7 @@ TEST_F(KwinReal, script_reportsX11AndWaylandWindowsWithTheirProcess_andIsUnloade
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--x11-client") == 0) {
-    return qv::linux_focus::RunX11Client();
+    return qv::test::RunX11FocusClient();
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
