@@ -37,28 +37,25 @@ Win32FolderWatch::Win32FolderWatch(EventLoop& loop)
 
 Win32FolderWatch::~Win32FolderWatch() {
   if (thread_.joinable()) {
-    SetEvent(static_cast<HANDLE>(stop_));
+    SetEvent(static_cast<HANDLE>(stop_.Get()));
     thread_.join();
   }
-  if (stop_ != nullptr) CloseHandle(static_cast<HANDLE>(stop_));
-  if (folder_ != nullptr) CloseHandle(static_cast<HANDLE>(folder_));
-  if (reading_->overlapped.hEvent != nullptr) CloseHandle(reading_->overlapped.hEvent);
   receiver_->changed = nullptr;
 }
 
 bool Win32FolderWatch::Start(const std::filesystem::path& folder,
                              std::function<void(const std::string& name)> changed) {
   if (thread_.joinable()) return false;
-  HANDLE handle =
-      CreateFileW(folder.wstring().c_str(), FILE_LIST_DIRECTORY,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  folder_ = handle;
-  stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  reading_->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  folder_.Reset(CreateFileW(folder.wstring().c_str(), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
+                            nullptr));
+  if (!folder_.Valid()) return false;
+  stop_ = MakeEvent(true);
+  readDone_ = MakeEvent(true);
+  reading_->overlapped.hEvent = static_cast<HANDLE>(readDone_.Get());
   // The first read goes out before Start returns: the system keeps records only from then on.
-  if (stop_ == nullptr || reading_->overlapped.hEvent == nullptr || !Read()) return false;
+  if (!stop_.Valid() || !readDone_.Valid() || !Read()) return false;
   receiver_->changed = std::move(changed);
   thread_ = std::thread([this] { Loop(); });
   return true;
@@ -66,14 +63,14 @@ bool Win32FolderWatch::Start(const std::filesystem::path& folder,
 
 bool Win32FolderWatch::Read() {
   ResetEvent(reading_->overlapped.hEvent);
-  return ReadDirectoryChangesW(static_cast<HANDLE>(folder_), reading_->buffer.data(),
+  return ReadDirectoryChangesW(static_cast<HANDLE>(folder_.Get()), reading_->buffer.data(),
                                static_cast<DWORD>(reading_->buffer.size()), FALSE, kChangeFilter,
                                nullptr, &reading_->overlapped, nullptr) != FALSE;
 }
 
 void Win32FolderWatch::Loop() {
-  const HANDLE folder = static_cast<HANDLE>(folder_);
-  const std::array<HANDLE, 2> waits{static_cast<HANDLE>(stop_), reading_->overlapped.hEvent};
+  const HANDLE folder = static_cast<HANDLE>(folder_.Get());
+  const std::array<HANDLE, 2> waits{static_cast<HANDLE>(stop_.Get()), reading_->overlapped.hEvent};
   for (;;) {
     if (WaitForMultipleObjects(2, waits.data(), FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
       // The read went out on another thread: only CancelIoEx reaches it.

@@ -7,6 +7,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/folder_watch.h"
+#include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
@@ -27,8 +28,9 @@ class Win32FolderWatch final : public FolderWatch {
   void Loop();
 
   EventLoop& loop_;
-  void* folder_ = nullptr;  // the folder's handle
-  void* stop_ = nullptr;    // an event that ends the thread
+  UniqueHandle folder_;
+  UniqueHandle stop_;      // an event that ends the thread
+  UniqueHandle readDone_;  // the outstanding read's event
   std::unique_ptr<Reading> reading_;
   // Shared with the tasks posted to the loop, which may run after the watch went.
   std::shared_ptr<Receiver> receiver_;
