@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "platform/linux/instance_client.h"
-#include "platform/linux/instance_wire.h"
+#include "platform/instance_wire.h"
 
 namespace qv {
 namespace {
