@@ -45,22 +45,33 @@ speed_of() {
   QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile show "$@" |
     sed -n 's/^pointer: speed \([0-9-]*\),.*/\1/p'
 }
+rate_of() {
+  QV217R_POINTER_BACKEND=none "$linux_ctl" --config-dir "$config" profile show "$@" |
+    sed -n 's/^polling rate: \([0-9]* Hz\).*/\1/p'
+}
 # What the running copy says the simulated mouse holds.
 mouse_holds() {
   tool status >"$work/status.out" 2>&1 || return 1
   unix_lines "$work/status.out" | grep -qx "mouse holds: profile $1"
 }
 centre_in() {
-  awk -F'[=,]' -v name="$2" '$2 == name { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' \
-    "$skins/$1"
+  awk -F'[=,]' -v name="$2" -v dx="${3:-0}" -v dy="${4:-0}" \
+    '$2 == name { print dx + $3 + int($5 / 2), dy + $4 + int($6 / 2); exit }' "$skins/$1"
 }
+page_origin=$(awk -F'[=,]' '$2 == "Page position" { print $3, $4; exit }' "$skins/skin_config.ini")
 main_window() { xdotool search --onlyvisible --name "ZP402 wireless mouse Semaphore" | head -1; }
 window_shown() { [[ -n $(main_window) ]]; }
-click_control() {
+click_control() { click_in skin_config.ini "$1"; }
+click_page() {
+  # shellcheck disable=SC2086
+  click_in "$1" "$2" $page_origin
+}
+# Clicks control $2 of skin file $1, offset by ($3, $4) in the main window.
+click_in() {
   local wid xy
   wid=$(main_window)
-  xy=$(centre_in skin_config.ini "$1")
-  [[ -n $wid && -n $xy ]] || fail "no window or no control $1"
+  xy=$(centre_in "$@")
+  [[ -n $wid && -n $xy ]] || fail "no window or no control $2"
   xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $xy
@@ -104,6 +115,11 @@ default_speed=$(speed_of --slot 3)
 
 start_program app 0
 click_control Profile3
+# Slot 3 edited in the window (1000 Hz): an import the tool made behind the window's back would
+# now lose against these edits on APPLY; one the running copy makes replaces them, as LOAD
+# PROFILE does.
+click_control Sensitivity
+click_page skin_sensitivity.ini 1000Hz
 
 # The story: imported while the window shows slot 3, then PROFILE 3 and APPLY.
 tool profile import "Z:$mine" --slot 3 >"$work/import.out" 2>"$work/import.err" ||
@@ -115,7 +131,8 @@ click_control Profile3
 click_control BUTTON_APPLY
 wait_for 150 grep -q '^CurrentProfile=2' "$config/config.ini" || fail "APPLY did not make slot 3 active"
 wait_for 150 mouse_holds 3 || fail "the mouse does not hold slot 3: $(cat "$work/status.out")"
-[[ $(speed_of --slot 3) == 17 ]] || fail "APPLY wrote the window's older slot 3 over the import"
+[[ $(speed_of --slot 3) == 17 && $(rate_of --slot 3) == "500 Hz" ]] ||
+  fail "APPLY wrote the window's slot 3 (speed $(speed_of --slot 3), $(rate_of --slot 3)) over the import"
 echo "ok: an import while the window is open on slot 3 stays through PROFILE 3 and APPLY"
 
 # An invalid file changes nothing, and the tool says why.
@@ -134,9 +151,10 @@ tool profile reset --slot 3 >"$work/reset.out" 2>"$work/reset.err" ||
   fail "reset exited $?: $(cat "$work/reset.err")"
 unix_lines "$work/reset.out" | grep -qx "slot 3 holds the default profile" ||
   fail "reset printed $(cat "$work/reset.out")"
-before=$(md5sum <"$config/config/Default3.pro")
+# The file is replaced whole on each write: a new inode tells that APPLY wrote it.
+before=$(stat -c %i "$config/config/Default3.pro")
 click_control BUTTON_APPLY
-wait_for 150 bash -c "[[ \"\$(md5sum <'$config/config/Default3.pro')\" != '$before' ]]" ||
+wait_for 150 bash -c "[[ \$(stat -c %i '$config/config/Default3.pro') != $before ]]" ||
   fail "APPLY did not write slot 3"
 [[ $(speed_of --slot 3) == "$default_speed" ]] || fail "slot 3 was not reset, or APPLY undid it"
 echo "ok: reset through the running copy"
