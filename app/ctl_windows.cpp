@@ -1,5 +1,6 @@
-// qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. An apply goes to
-// the running application of this user and session when there is one.
+// qv217r-ctl for Windows: the Win32 adapters handed to the tool's commands. What changes a
+// profile or a setting goes to the running application of this user and session when there is
+// one, as on Linux.
 
 #include <windows.h>
 
@@ -46,11 +47,9 @@ int main() {
       .signals = signals,
       .handToRunningApp =
           [](const qv::InstanceMessage& request) -> std::optional<qv::InstanceReply> {
-        // The pipe's messages carry no file name: an import stays the tool's own here.
-        if (!request.path.empty()) return std::nullopt;
         return qv::win32::HandToRunningApp(qv::kInstanceName, qv::kMainWindowClass,
-                                           qv::win32::WideFromUtf8(qv::kInstanceCaption),
-                                           request, kHandOverTimeoutMs);
+                                           qv::win32::WideFromUtf8(qv::kInstanceCaption), request,
+                                           kHandOverTimeoutMs);
       },
   };
   // The arguments as UTF-16 from Windows, so that any file name reaches the commands whole.

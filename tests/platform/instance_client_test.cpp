@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -19,8 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/instance_wire.h"
 #include "platform/linux/instance_client.h"
-#include "platform/linux/instance_wire.h"
 #include "support/needs.h"
 
 namespace qv {
@@ -147,6 +149,77 @@ TEST(InstanceWire, pathsNoRequestMayCarry_areRefused) {
   InstanceMessage longest{.number = kInstanceRequestImport, .tags = kTags, .argument = 0};
   longest.path.assign(instance_wire::kMaxPathSize, 'a');
   EXPECT_TRUE(instance_wire::EncodeAny(longest));
+}
+
+// A stream that hands out its bytes in the pieces asked for, and records the pieces.
+struct ScriptedStream {
+  explicit ScriptedStream(Bytes all) : bytes(std::move(all)) {}
+  Bytes bytes;
+  std::size_t at = 0;
+  std::vector<std::size_t> pieces;
+  instance_wire::ReadExactly Reader() {
+    return [this](std::span<std::uint8_t> out) {
+      pieces.push_back(out.size());
+      if (bytes.size() - at < out.size()) return false;
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), out.size(), out.begin());
+      at += out.size();
+      return true;
+    };
+  }
+};
+
+// As a blocking end (the Windows pipe) reads: part by part, never into the next message.
+TEST(InstanceWire, readMessage_takesOnlyItsOwnBytesPartByPart) {
+  const InstanceMessage import{
+      .number = kInstanceRequestImport, .tags = kTags, .argument = 4, .path = "C:\\p\\mine.pro"};
+  ScriptedStream stream(*instance_wire::EncodeAny(import));
+  const std::size_t whole = stream.bytes.size();
+  stream.bytes.insert(stream.bytes.end(), {0x73, 0x04, 0, 0});  // the start of another message
+  const auto read = instance_wire::ReadMessage(stream.Reader());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->path, import.path);
+  EXPECT_EQ(read->argument, 4);
+  EXPECT_EQ(stream.at, whole);
+  EXPECT_EQ(stream.pieces, (std::vector<std::size_t>{10, 6, whole - 16}));
+
+  ScriptedStream apply(*instance_wire::EncodeAny(kApply3));
+  EXPECT_EQ(instance_wire::ReadMessage(apply.Reader())->argument, 2);
+  EXPECT_EQ(apply.pieces, (std::vector<std::size_t>{10, 4}));
+
+  ScriptedStream cut(Bytes(stream.bytes.begin(), stream.bytes.begin() + 20));
+  EXPECT_FALSE(instance_wire::ReadMessage(cut.Reader()));
+  ScriptedStream tooLong(Bytes(stream.bytes.begin(), stream.bytes.begin() + 16));
+  tooLong.bytes[14] = 0xFF;
+  tooLong.bytes[15] = 0xFF;
+  EXPECT_FALSE(instance_wire::ReadMessage(tooLong.Reader()));
+  EXPECT_EQ(tooLong.pieces.size(), 2u);  // refused before anything of the path is awaited
+}
+
+TEST(InstanceWire, readReply_wholeOrNone) {
+  const Bytes answer = instance_wire::EncodeReply({.status = 75, .text = "busy"});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::optional<InstanceReply> expected;
+  };
+  Bytes announcesTooMuch = answer;
+  announcesTooMuch[4] = 0xE9;  // 1001 bytes of text
+  announcesTooMuch[5] = 0x03;
+  const Case cases[] = {
+      {"whole", answer, InstanceReply{.status = 75, .text = "busy"}},
+      {"empty text", Bytes{0, 0, 0, 0, 0, 0}, InstanceReply{.status = 0, .text = ""}},
+      {"text cut short", Bytes(answer.begin(), answer.end() - 1), std::nullopt},
+      {"header cut short", Bytes(answer.begin(), answer.begin() + 5), std::nullopt},
+      {"more text than an answer has", announcesTooMuch, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScriptedStream stream(c.bytes);
+    const auto read = instance_wire::ReadReply(stream.Reader());
+    ASSERT_EQ(read.has_value(), c.expected.has_value()) << c.name;
+    if (!read) continue;
+    EXPECT_EQ(read->status, c.expected->status) << c.name;
+    EXPECT_EQ(read->text, c.expected->text) << c.name;
+  }
 }
 
 TEST_F(InstanceClient, request_reachesTheListenerAndItsAnswerComesBackWhole) {

@@ -1,7 +1,10 @@
-// libFuzzer target of the instance socket's bytes: any bytes as what the application reads from
-// a second copy or the command-line tool (an import with its path included), and as the answer
-// the tool reads back. Whatever decodes encodes back to the same bytes; an answer's header
-// announces no more text than the tool accepts, and any text sent is cut to that. Set
+// libFuzzer target of the bytes to the running application, on the Unix socket and the Windows
+// pipe alike: any bytes as what the application reads from a second copy or the command-line
+// tool (an import with its path included), both as the socket reads them (as far as the bytes so
+// far tell) and as the pipe does (a stream read part by part), and as the answer the tool reads
+// back. Whatever decodes encodes back to the same bytes; both ways of reading agree and never
+// read past the message; an answer's header announces no more text than the tool accepts, and
+// any text sent is cut to that. Set
 // QV_FUZZ_SEED_DIR to have the messages and answers the program sends written there.
 
 #include <algorithm>
@@ -13,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/instance_wire.h"
+#include "platform/instance_wire.h"
 #include "profiles/profile_record.h"
 #include "shell/startup.h"
 #include "support/fuzz_scratch.h"
@@ -25,6 +28,24 @@ using Bytes = std::span<const std::uint8_t>;
 
 void Check(bool promise) {
   if (!promise) std::abort();
+}
+
+// Reads `bytes` as a stream: exactly the pieces asked for, while there are enough.
+struct StreamOf {
+  Bytes bytes;
+  std::size_t at = 0;
+  wire::ReadExactly Reader() {
+    return [this](std::span<std::uint8_t> out) {
+      if (bytes.size() - at < out.size()) return false;
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), out.size(), out.begin());
+      at += out.size();
+      return true;
+    };
+  }
+};
+
+bool SameMessage(const qv::InstanceMessage& a, const qv::InstanceMessage& b) {
+  return a.number == b.number && a.tags == b.tags && a.argument == b.argument && a.path == b.path;
 }
 
 template <typename Wire>
@@ -70,30 +91,50 @@ void WriteSeeds(const std::filesystem::path& dir) {
 // As the application reads it: each part as far as the bytes so far tell, never past the
 // message, which then encodes back to the same bytes.
 void CheckMessage(Bytes bytes) {
+  StreamOf stream{.bytes = bytes};
+  const auto streamed = wire::ReadMessage(stream.Reader());
+  Check(stream.at <= bytes.size());
   std::size_t received = 0;
   for (;;) {
     const auto length = wire::MessageLength(bytes.first(received));
-    if (!length) return;
+    if (!length) {
+      Check(!streamed);
+      return;
+    }
     Check(*length >= received);
     if (*length == received) break;
-    if (*length > bytes.size()) return;
+    if (*length > bytes.size()) {
+      Check(!streamed);
+      return;
+    }
     received = *length;
   }
   const qv::InstanceMessage message = wire::DecodeAny(bytes.first(received));
+  Check(streamed.has_value() && stream.at == received && SameMessage(*streamed, message));
   const auto encoded = wire::EncodeAny(message);
   Check(encoded.has_value() && Same(*encoded, bytes.first(received)));
 }
 
 // As the tool reads an answer: the header, then as much text as it announces.
 void CheckReply(Bytes bytes) {
-  if (bytes.size() < wire::kReplyHeaderSize) return;
+  StreamOf stream{.bytes = bytes};
+  const auto streamed = wire::ReadReply(stream.Reader());
+  if (bytes.size() < wire::kReplyHeaderSize) {
+    Check(!streamed);
+    return;
+  }
   const auto header = bytes.first<wire::kReplyHeaderSize>();
   const std::size_t announced = bytes[4] | (std::size_t{bytes[5]} << 8);
   const auto length = wire::ReplyTextLength(header);
   Check(length == (announced <= wire::kMaxReplyText ? std::optional(announced) : std::nullopt));
-  if (!length || bytes.size() < wire::kReplyHeaderSize + *length) return;
+  if (!length || bytes.size() < wire::kReplyHeaderSize + *length) {
+    Check(!streamed);
+    return;
+  }
   const qv::InstanceReply reply =
       wire::DecodeReply(header, bytes.subspan(wire::kReplyHeaderSize, *length));
+  Check(streamed.has_value() && stream.at == wire::kReplyHeaderSize + *length &&
+        streamed->status == reply.status && streamed->text == reply.text);
   Check(Same(wire::EncodeReply(reply), bytes.first(wire::kReplyHeaderSize + *length)));
 }
 

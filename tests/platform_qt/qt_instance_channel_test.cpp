@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/instance_wire.h"
 #include "platform/linux/instance_client.h"
-#include "platform/linux/instance_wire.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/qt/qt_event_loop.h"
 

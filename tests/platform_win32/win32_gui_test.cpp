@@ -709,8 +709,10 @@ TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
   primary.AttachWindow(window);
   const DWORD loopThread = GetCurrentThreadId();
   bool onLoop = false;
+  std::string path;
   primary.SetRequestHandler([&](const InstanceMessage& m) {
     onLoop = GetCurrentThreadId() == loopThread;
+    path = m.path;
     return InstanceReply{.status = 0, .text = "slot " + std::to_string(m.argument)};
   });
   ASSERT_TRUE(primary.Listen());
@@ -719,6 +721,15 @@ TEST(Win32Instance, ToolRequestsAreAnsweredOnTheLoopOverThePipe) {
   EXPECT_EQ(answered->status, 0);
   EXPECT_EQ(answered->text, "slot 3");
   EXPECT_TRUE(onLoop);
+  // A request that names a file brings it whole; the next one names none.
+  const std::string file = "C:\\Users\\J\xC3\xB8rn\\mine.pro";
+  const auto imported =
+      Request(loop, {.number = kInstanceRequestImport, .tags = kTags, .argument = 2, .path = file});
+  ASSERT_TRUE(imported.has_value());
+  EXPECT_EQ(imported->text, "slot 2");
+  EXPECT_EQ(path, file);
+  ASSERT_TRUE(Request(loop, apply).has_value());
+  EXPECT_TRUE(path.empty());
   // Other tags: refused without asking the handler; a second request is served as well.
   onLoop = false;
   const auto refused = Request(loop, {.number = kInstanceRequestApply, .tags = {}, .argument = 1});

@@ -13,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/linux/instance_wire.h"
+#include "platform/instance_wire.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/linux/unique_fd.h"
 
@@ -96,14 +96,12 @@ InstanceRequestResult RequestFromPrimary(const std::string& socketPath,
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   const auto wire = instance_wire::EncodeAny(request);
   if (!wire || !WriteAll(fd.Get(), *wire)) return result;
-  std::array<std::uint8_t, instance_wire::kReplyHeaderSize> header{};
-  if (!ReadExactly(fd.Get(), header, deadline)) return result;
-  const auto textLength = instance_wire::ReplyTextLength(header);
-  if (!textLength) return result;
-  std::vector<std::uint8_t> text(*textLength);
-  if (!ReadExactly(fd.Get(), text, deadline)) return result;
+  const auto reply = instance_wire::ReadReply([&fd, deadline](std::span<std::uint8_t> out) {
+    return ReadExactly(fd.Get(), out, deadline);
+  });
+  if (!reply) return result;
   result.outcome = InstanceRequestOutcome::Answered;
-  result.reply = instance_wire::DecodeReply(header, text);
+  result.reply = *reply;
   return result;
 }
 

@@ -18,8 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/instance_wire.h"
 #include "platform/linux/instance_client.h"
-#include "platform/linux/instance_wire.h"
 
 namespace qv {
 namespace {

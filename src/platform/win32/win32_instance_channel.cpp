@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/instance_wire.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_instance_pipe.h"
 #include "platform/win32/win32_window.h"
@@ -137,11 +138,12 @@ void Win32InstanceChannel::ServePipe(void* first, const std::weak_ptr<bool>& ali
 void Win32InstanceChannel::Answer(void* pipe, const std::weak_ptr<bool>& alive) {
   // Another user's program gets no answer, not even a refusal.
   if (!PipePeerIsSameUser(pipe, false)) return;
-  std::array<std::uint8_t, kPipeRequestSize> wire{};
-  if (!PipeTransfer(pipe, wire.data(), static_cast<DWORD>(wire.size()), false, kRequestReadMs)) {
-    return;
-  }
-  const InstanceMessage request = DecodePipeRequest(wire);
+  const auto read = instance_wire::ReadMessage([pipe](std::span<std::uint8_t> out) {
+    return PipeTransfer(pipe, out.data(), static_cast<DWORD>(out.size()), false, kRequestReadMs);
+  });
+  // Only requests come on the pipe; a second start posts its messages to the window.
+  if (!read || !instance_wire::IsRequest(read->number)) return;
+  const InstanceMessage& request = *read;
   auto pending = std::make_shared<PendingAnswer>();
   if (!pending->done.Valid()) return;
   if (request.tags == own_) {
@@ -152,7 +154,7 @@ void Win32InstanceChannel::Answer(void* pipe, const std::weak_ptr<bool>& alive) 
     const HANDLE waits[] = {pending->done.Get(), stopEvent_.Get()};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return;
   }
-  std::vector<std::uint8_t> reply = EncodePipeReply(pending->reply);
+  std::vector<std::uint8_t> reply = instance_wire::EncodeReply(pending->reply);
   (void)PipeTransfer(pipe, reply.data(), static_cast<DWORD>(reply.size()), true, kRequestReadMs);
   FlushFileBuffers(static_cast<HANDLE>(pipe));
 }

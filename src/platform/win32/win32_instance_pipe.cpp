@@ -6,18 +6,12 @@
 
 #include <algorithm>
 
+#include "platform/instance_wire.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace qv::win32 {
 namespace {
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The user SID of a process's token, as bytes; empty when it cannot be read.
 std::vector<std::uint8_t> ProcessUserSid(HANDLE process) {
@@ -116,33 +110,6 @@ std::wstring InstancePipeName(const std::string& name) {
          OwnSidText();
 }
 
-std::array<std::uint8_t, kPipeRequestSize> EncodePipeRequest(const InstanceMessage& m) {
-  std::array<std::uint8_t, kPipeRequestSize> wire{};
-  Put32(wire.data(), static_cast<std::uint32_t>(m.number));
-  wire[4] = static_cast<std::uint8_t>(m.tags.tag16);
-  wire[5] = static_cast<std::uint8_t>(m.tags.tag16 >> 8);
-  Put32(wire.data() + 6, m.tags.tag32);
-  Put32(wire.data() + 10, static_cast<std::uint32_t>(m.argument));
-  return wire;
-}
-
-InstanceMessage DecodePipeRequest(const std::array<std::uint8_t, kPipeRequestSize>& wire) {
-  return {.number = static_cast<int>(Get32(wire.data())),
-          .tags = {.tag16 = static_cast<std::uint16_t>(wire[4] | (wire[5] << 8)),
-                   .tag32 = Get32(wire.data() + 6)},
-          .argument = static_cast<int>(Get32(wire.data() + 10))};
-}
-
-std::vector<std::uint8_t> EncodePipeReply(const InstanceReply& reply) {
-  const std::size_t n = std::min(reply.text.size(), kPipeMaxReplyText);
-  std::vector<std::uint8_t> wire(kPipeReplyHeaderSize + n);
-  Put32(wire.data(), static_cast<std::uint32_t>(reply.status));
-  wire[4] = static_cast<std::uint8_t>(n);
-  wire[5] = static_cast<std::uint8_t>(n >> 8);
-  std::copy_n(reply.text.begin(), n, wire.begin() + kPipeReplyHeaderSize);
-  return wire;
-}
-
 bool PipePeerIsSameUser(void* pipe, bool peerIsServer) {
   ULONG pid = 0;
   const BOOL known = peerIsServer ? GetNamedPipeServerProcessId(static_cast<HANDLE>(pipe), &pid)
@@ -187,23 +154,16 @@ std::optional<InstanceReply> HandToRunningApp(const std::string& name,
                              "the request pipe of qv217r-config is held by another program; "
                              "nothing was done"};
   }
-  auto wire = EncodePipeRequest(request);
   const InstanceReply failed{.status = 1, .text = "qv217r-config did not answer"};
-  if (!PipeTransfer(pipe, wire.data(), static_cast<DWORD>(wire.size()), true, timeoutMs)) {
+  auto wire = instance_wire::EncodeAny(request);
+  if (!wire ||
+      !PipeTransfer(pipe, wire->data(), static_cast<DWORD>(wire->size()), true, timeoutMs)) {
     return failed;
   }
-  std::array<std::uint8_t, kPipeReplyHeaderSize> header{};
-  if (!PipeTransfer(pipe, header.data(), static_cast<DWORD>(header.size()), false, timeoutMs)) {
-    return failed;
-  }
-  const std::size_t length = header[4] | (header[5] << 8);
-  if (length > kPipeMaxReplyText) return failed;
-  std::string text(length, '\0');
-  if (length > 0 &&
-      !PipeTransfer(pipe, text.data(), static_cast<DWORD>(length), false, timeoutMs)) {
-    return failed;
-  }
-  return InstanceReply{.status = static_cast<int>(Get32(header.data())), .text = std::move(text)};
+  const auto reply = instance_wire::ReadReply([pipe, timeoutMs](std::span<std::uint8_t> out) {
+    return PipeTransfer(pipe, out.data(), static_cast<DWORD>(out.size()), false, timeoutMs);
+  });
+  return reply ? *reply : failed;
 }
 
 }  // namespace qv::win32

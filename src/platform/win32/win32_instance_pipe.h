@@ -1,33 +1,18 @@
 #pragma once
 // The command-line tool's requests to the running application on Windows: a named pipe per
 // user and session, whose two ends each check that the other runs as the same user (the token's
-// SID). A request is number (4), tag16 (2), tag32 (4), argument (4), little-endian; the answer
-// is status (4), text length (2) and the UTF-8 text.
+// SID). The bytes are those of the Unix socket (platform/instance_wire.h).
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/instance_channel.h"
 #include "platform/win32/unique_handle.h"
 
 namespace qv::win32 {
 
-inline constexpr std::size_t kPipeRequestSize = 14;
-inline constexpr std::size_t kPipeReplyHeaderSize = 6;
-inline constexpr std::size_t kPipeMaxReplyText = 1000;
-
 // \\.\pipe\<name>-<session>-<user SID>: pipe names are machine-wide.
 [[nodiscard]] std::wstring InstancePipeName(const std::string& name);
-
-[[nodiscard]] std::array<std::uint8_t, kPipeRequestSize> EncodePipeRequest(
-    const InstanceMessage& m);
-[[nodiscard]] InstanceMessage DecodePipeRequest(
-    const std::array<std::uint8_t, kPipeRequestSize>& wire);
-// Text beyond kPipeMaxReplyText is cut.
-[[nodiscard]] std::vector<std::uint8_t> EncodePipeReply(const InstanceReply& reply);
 
 // One listening instance of the pipe, open to this user only (its DACL), for overlapped I/O.
 // The first one is made with FILE_FLAG_FIRST_PIPE_INSTANCE, so a name another program made

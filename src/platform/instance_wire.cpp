@@ -1,4 +1,4 @@
-#include "platform/linux/instance_wire.h"
+#include "platform/instance_wire.h"
 
 #include <algorithm>
 
@@ -101,6 +101,28 @@ InstanceReply DecodeReply(std::span<const std::uint8_t, kReplyHeaderSize> header
                           std::span<const std::uint8_t> text) {
   return InstanceReply{.status = static_cast<int>(GetLe(&header[0], 4)),
                        .text = std::string(text.begin(), text.end())};
+}
+
+std::optional<InstanceMessage> ReadMessage(const ReadExactly& read) {
+  std::vector<std::uint8_t> wire;
+  for (;;) {
+    const auto length = MessageLength(wire);
+    if (!length) return std::nullopt;
+    if (*length == wire.size()) return DecodeAny(wire);
+    const std::size_t had = wire.size();
+    wire.resize(*length);
+    if (!read(std::span(wire).subspan(had))) return std::nullopt;
+  }
+}
+
+std::optional<InstanceReply> ReadReply(const ReadExactly& read) {
+  std::array<std::uint8_t, kReplyHeaderSize> header{};
+  if (!read(header)) return std::nullopt;
+  const auto length = ReplyTextLength(header);
+  if (!length) return std::nullopt;
+  std::vector<std::uint8_t> text(*length);
+  if (*length > 0 && !read(text)) return std::nullopt;
+  return DecodeReply(header, text);
 }
 
 }  // namespace qv::instance_wire

@@ -1,12 +1,14 @@
 #pragma once
-// The bytes on the instance socket, shared by the application's end and the command-line
-// tool's. A message is number (4), tag16 (2), tag32 (4), little-endian; a request adds its
-// argument (4) and is answered with status (4), text length (2) and the text. A request that
-// names a file adds, after its argument, the path's length (2) and the path in UTF-8.
+// The bytes between a second start or the command-line tool and the running application, the
+// same on the Unix socket and on the Windows pipe. A message is number (4), tag16 (2), tag32 (4),
+// little-endian; a request adds its argument (4) and is answered with status (4), text length (2)
+// and the text. A request that names a file adds, after its argument, the path's length (2) and the
+// path in UTF-8.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -58,5 +60,16 @@ inline constexpr std::size_t kMaxReplyText = 1000;
     std::span<const std::uint8_t, kReplyHeaderSize> header);
 [[nodiscard]] InstanceReply DecodeReply(std::span<const std::uint8_t, kReplyHeaderSize> header,
                                         std::span<const std::uint8_t> text);
+
+// Reads exactly as many bytes as the span holds; false when they do not all come.
+using ReadExactly = std::function<bool(std::span<std::uint8_t>)>;
+
+// A whole message from a stream, each part read only once the bytes before it tell its length,
+// so nothing after the message is taken. None when the stream ends early or announces a path
+// no request may carry.
+[[nodiscard]] std::optional<InstanceMessage> ReadMessage(const ReadExactly& read);
+// A whole answer from a stream: its header, then the text it announces. None when the stream
+// ends early or announces more text than any answer has.
+[[nodiscard]] std::optional<InstanceReply> ReadReply(const ReadExactly& read);
 
 }  // namespace qv::instance_wire
