@@ -1,13 +1,12 @@
 #include "platform/win32/win32_hid_controller.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
 #include <utility>
 
-#include "platform/listener_call_scope.h"
+#include "platform/hid_report_batch.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_hid_records.h"
 #include "platform/win32/window_procedure.h"
@@ -94,28 +93,6 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Reports on their way from a reader thread to the loop. The loop is woken once per batch, not
-// once per report, and the oldest are dropped when it falls far behind, like the system's
-// own report buffer.
-class ReportBatch {
- public:
-  // True when the loop must be woken for this report.
-  bool Add(std::vector<std::uint8_t> report) {
-    std::lock_guard lock(mutex_);
-    if (pending_.size() >= kMaxPendingHidReports) pending_.erase(pending_.begin());
-    pending_.push_back(std::move(report));
-    return pending_.size() == 1;
-  }
-  std::vector<std::vector<std::uint8_t>> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(pending_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::vector<std::uint8_t>> pending_;
-};
-
 // Reads input reports with overlapped I/O until stopped or the interface fails.
 class ReportReader {
  public:
@@ -174,7 +151,7 @@ class ReportReader {
   std::thread thread_;
 };
 
-using CallScope = ListenerCallScope<HidInterface>;
+using CallScope = HidListenerCalls::Scope;
 
 }  // namespace
 
@@ -303,7 +280,7 @@ void Win32HidController::Add(const std::wstring& path, bool announce) {
   entry->device = std::make_unique<Win32HidDevice>(*entry, std::move(*record));
   entries_.push_back(entry);
   if (!announce || listener_ == nullptr) return;
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   listener_->OnArrival(*entry->device);
 }
 
@@ -311,7 +288,7 @@ void Win32HidController::Unplug(const std::shared_ptr<HidInterface>& entry) {
   if (!entry->device->PluggedIn()) return;  // the notification and the reader may both report it
   entry->device->SetPluggedIn(false);
   Close(*entry);
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   if (listener_ != nullptr) listener_->OnDeviceUnplug(*entry->device);
   if (!entry->device->CheckedOut()) Forget(*entry);
 }
@@ -321,7 +298,7 @@ void Win32HidController::Deliver(std::uint64_t id, const std::vector<std::uint8_
   if (!entry || report.empty()) return;
   Win32HidDevice& device = *entry->device;
   if (!device.PluggedIn() || !device.CheckedOut() || listener_ == nullptr) return;
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   // Windows puts the report id first, a zero when the reports are not numbered.
   listener_->OnDeviceData(device, report.front(), std::span(report).subspan(1));
 }
@@ -335,7 +312,7 @@ bool Win32HidController::Open(HidInterface& entry) {
   UniqueHandle writeDone = MakeEvent(true);
   if (!handle.Valid() || !writeDone.Valid()) return false;
   const std::uint64_t id = entry.id;
-  auto batch = std::make_shared<ReportBatch>();
+  auto batch = std::make_shared<HidReportBatch>();
   entry.reader = ReportReader::Start(
       handle.Get(), caps->inputReportByteLength,
       [this, id, batch](std::vector<std::uint8_t> report) {
@@ -362,12 +339,7 @@ void Win32HidController::Close(HidInterface& entry) {
 }
 
 void Win32HidController::Forget(const HidInterface& entry) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const auto& listed) { return listed.get() == &entry; });
-  if (it == entries_.end()) return;
-  retired_.push_back(*it);
-  entries_.erase(it);
-  if (callDepth_ == 0) retired_.clear();
+  (void)calls_.Retire(entries_, entry);
 }
 
 std::shared_ptr<HidInterface> Win32HidController::FindPlugged(const std::wstring& path) const {
@@ -385,7 +357,7 @@ std::shared_ptr<HidInterface> Win32HidController::FindById(std::uint64_t id) con
 }
 
 void Win32HidController::Enumerate(const std::function<bool(HidDevice&)>& each) {
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   const auto listed = entries_;
   for (const auto& entry : listed) {
     // A handler may pump events that unplug devices listed here; skip those.
@@ -395,7 +367,7 @@ void Win32HidController::Enumerate(const std::function<bool(HidDevice&)>& each) 
 }
 
 HidDevice* Win32HidController::CheckOutByCallback(const std::function<bool(HidDevice&)>& test) {
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   const auto listed = entries_;
   for (const auto& entry : listed) {
     Win32HidDevice& device = *entry->device;

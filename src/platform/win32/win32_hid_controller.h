@@ -13,11 +13,10 @@
 
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
+#include "platform/hid_listener_calls.h"
 
 namespace qv::win32 {
 
-// Reports read but not yet taken by the loop; beyond this the oldest are dropped.
-inline constexpr std::size_t kMaxPendingHidReports = 1024;
 // How long a write may take before it is given up.
 inline constexpr unsigned long kHidWriteTimeoutMs = 1000;
 
@@ -65,9 +64,7 @@ class Win32HidController final : public HidController {
   void* notification_ = nullptr;                        // HDEVNOTIFY
   std::vector<std::shared_ptr<HidInterface>> entries_;  // in order of arrival
   std::uint64_t nextId_ = 1;
-  // Devices handed to the listener stay alive while any call into it is on the stack.
-  int callDepth_ = 0;
-  std::vector<std::shared_ptr<HidInterface>> retired_;
+  HidListenerCalls calls_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
