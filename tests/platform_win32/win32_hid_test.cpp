@@ -466,11 +466,12 @@ TEST_F(Win32HidControllerTest, write_leavesTheLoopRunningUntilTheSystemAnswers) 
   system_.HoldWrites();
   bool timerRan = false;
   auto timer = loop_.CreateTimer();
-  timer->SetInterval(20);
+  // Checks until the writer holds the write, then lets it finish.
+  timer->SetInterval(5);
   timer->SetHandler([&] {
+    if (system_.Writes().empty()) return;
     timer->Stop();
     timerRan = true;
-    ASSERT_EQ(system_.Writes().size(), 1u) << "the write is under way";
     system_.ReleaseWrites();
   });
   timer->Start();
@@ -483,6 +484,19 @@ TEST_F(Win32HidControllerTest, write_leavesTheLoopRunningUntilTheSystemAnswers) 
   EXPECT_NE(writes[0].thread, std::this_thread::get_id()) << "written on the loop's thread";
 }
 
+// At the session's end the loop no longer runs, but what is written then (a pending restore)
+// still goes out and is answered.
+TEST_F(Win32HidControllerTest, write_stillGoesOutOnceTheLoopIsTerminating) {
+  Start({ReceiverCommand()});
+  HidDevice* receiver = CheckOutReceiver();
+  ASSERT_NE(receiver, nullptr);
+  loop_.Terminate();
+  const Bytes report = {kDeviceReportId, 0x31, 4, 0x0C, 0x10, 0, 0};
+  EXPECT_EQ(receiver->Write(report), report.size());
+  ASSERT_EQ(system_.Writes().size(), 1u);
+  EXPECT_EQ(system_.Writes()[0].bytes, report);
+}
+
 // An unplug handled while a write waits ends the write, and the device the caller holds stays
 // valid until the call returns, even when the unplug checks it in.
 TEST_F(Win32HidControllerTest, write_endsWhenTheDeviceIsUnpluggedMeanwhile) {
@@ -492,8 +506,9 @@ TEST_F(Win32HidControllerTest, write_endsWhenTheDeviceIsUnpluggedMeanwhile) {
   recorder_.onUnplug = [&](HidDevice& device) { controller_->CheckIn(&device); };
   system_.HoldWrites();
   auto timer = loop_.CreateTimer();
-  timer->SetInterval(20);
+  timer->SetInterval(5);
   timer->SetHandler([&] {
+    if (system_.Writes().empty()) return;  // not yet under way
     timer->Stop();
     system_.Remove(kReceiverCommand);
     system_.AnnounceRemoval(kReceiverCommand);
