@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cwctype>
 #include <functional>
 #include <optional>
@@ -484,17 +485,72 @@ TEST_F(Win32HidControllerTest, write_leavesTheLoopRunningUntilTheSystemAnswers) 
   EXPECT_NE(writes[0].thread, std::this_thread::get_id()) << "written on the loop's thread";
 }
 
-// At the session's end the loop no longer runs, but what is written then (a pending restore)
-// still goes out and is answered.
-TEST_F(Win32HidControllerTest, write_stillGoesOutOnceTheLoopIsTerminating) {
+// A window of the loop's thread that answers what another thread sends it, as the system
+// sends the low-level keyboard hook's calls.
+class SentMessageWindow {
+ public:
+  static constexpr LRESULT kAnswer = 42;
+  SentMessageWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClass;
+    (void)RegisterClassW(&windowClass);  // made by an earlier test already, or now
+    window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  }
+  ~SentMessageWindow() {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  SentMessageWindow(const SentMessageWindow&) = delete;
+  SentMessageWindow& operator=(const SentMessageWindow&) = delete;
+  [[nodiscard]] HWND Get() const { return window_; }
+
+ private:
+  static constexpr wchar_t kClass[] = L"qv217r.test.SentMessages";
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) return kAnswer;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  HWND window_ = nullptr;
+};
+
+// While a write waits for the system, a message another thread sends to the loop's thread is
+// answered at once: so would the keyboard hook's calls be. This holds also once the loop is
+// terminating, when a pending restore may still be written.
+TEST_F(Win32HidControllerTest, write_answersMessagesSentToTheThreadWhileItWaits) {
   Start({ReceiverCommand()});
   HidDevice* receiver = CheckOutReceiver();
   ASSERT_NE(receiver, nullptr);
-  loop_.Terminate();
+  const SentMessageWindow window;
+  ASSERT_NE(window.Get(), nullptr);
   const Bytes report = {kDeviceReportId, 0x31, 4, 0x0C, 0x10, 0, 0};
-  EXPECT_EQ(receiver->Write(report), report.size());
-  ASSERT_EQ(system_.Writes().size(), 1u);
-  EXPECT_EQ(system_.Writes()[0].bytes, report);
+  // In this order: a terminating loop stays so.
+  for (const bool terminating : {false, true}) {
+    const char* name = terminating ? "loop terminating" : "loop running";
+    if (terminating) loop_.Terminate();
+    system_.HoldWrites();
+    const std::size_t before = system_.Writes().size();
+    bool answered = false;
+    std::thread sender([&] {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (system_.Writes().size() == before && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      DWORD_PTR answer = 0;
+      answered = SendMessageTimeoutW(window.Get(), WM_APP, 0, 0, SMTO_NORMAL, 2000, &answer) != 0 &&
+                 answer == SentMessageWindow::kAnswer;
+      system_.ReleaseWrites();
+    });
+    const auto written = receiver->Write(report);
+    sender.join();
+    EXPECT_TRUE(answered) << name << ": the thread did not answer while the write waited";
+    EXPECT_EQ(written, report.size()) << name;
+    const auto writes = system_.Writes();
+    ASSERT_EQ(writes.size(), before + 1) << name;
+    EXPECT_EQ(writes.back().bytes, report) << name;
+  }
+  EXPECT_EQ(system_.HeldWritesGivenUp(), 0);
 }
 
 // An unplug handled while a write waits ends the write, and the device the caller holds stays

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/hid_report_batch.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_hid_records.h"
 #include "platform/win32/window_procedure.h"
 // After the records' windows.h.
@@ -71,7 +72,8 @@ class ReportReader {
 // One write handed to the writer thread, and its result once it is done.
 class WriteTicket {
  public:
-  explicit WriteTicket(std::vector<std::uint8_t> report) : report_(std::move(report)) {}
+  explicit WriteTicket(std::vector<std::uint8_t> report)
+      : report_(std::move(report)), doneEvent_(MakeEvent(true)) {}
 
   [[nodiscard]] const std::vector<std::uint8_t>& Report() const { return report_; }
   void Finish(std::optional<std::size_t> written) {
@@ -79,7 +81,10 @@ class WriteTicket {
     written_ = written;
     done_ = true;
     finished_.notify_all();
+    if (doneEvent_.Valid()) SetEvent(doneEvent_.Get());
   }
+  // Set once done; empty when the system made no event.
+  [[nodiscard]] HANDLE DoneEvent() const { return doneEvent_.Get(); }
   [[nodiscard]] bool Done() const {
     std::lock_guard lock(mutex_);
     return done_;
@@ -93,6 +98,7 @@ class WriteTicket {
 
  private:
   const std::vector<std::uint8_t> report_;
+  const UniqueHandle doneEvent_;
   mutable std::mutex mutex_;
   mutable std::condition_variable finished_;
   bool done_ = false;
@@ -152,6 +158,18 @@ class ReportWriter {
   std::thread thread_;  // last: it starts at once and uses the members above
 };
 
+// A terminating loop processes nothing more, but a write then (a pending restore) still goes
+// out and ends within its own timeout. Meanwhile the thread answers what is sent to it, as the
+// keyboard hook's calls are, and leaves posted messages to nobody.
+void AwaitAnsweringSentMessages(const WriteTicket& ticket) {
+  const HANDLE done = ticket.DoneEvent();
+  if (done == nullptr) return;
+  while (MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    MSG message{};
+    (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 using CallScope = HidListenerCalls::Scope;
 
 }  // namespace
@@ -196,8 +214,7 @@ std::optional<std::size_t> Win32HidDevice::Write(std::span<const std::uint8_t> r
   // unplug and retire this device: it is kept until this call is over.
   const CallScope scope(calls_);
   const auto ticket = entry_.writer->Submit(std::move(padded));
-  // A terminating loop processes nothing more; the write still ends within its own timeout.
-  (void)loop_.WaitUntil([&] { return ticket->Done(); });
+  if (!loop_.WaitUntil([&] { return ticket->Done(); })) AwaitAnsweringSentMessages(*ticket);
   const auto written = ticket->Result();
   if (!written) return std::nullopt;
   // The padding is the system's business: the caller wrote its report when all of it went.
