@@ -160,7 +160,7 @@ class ReportWriter {
 
 // A terminating loop processes nothing more, but a write then (a pending restore) still goes
 // out and ends within its own timeout. Meanwhile the thread answers what is sent to it, as the
-// keyboard hook's calls are, and leaves posted messages to nobody.
+// keyboard hook's calls are, and leaves posted messages alone.
 void AwaitAnsweringSentMessages(const WriteTicket& ticket) {
   const HANDLE done = ticket.DoneEvent();
   if (done == nullptr) return;
