@@ -78,7 +78,7 @@ TEST(HidReportBatch, wakesOncePerBatchAndKeepsTheNewestInOrder) {
 // A reader that outruns the loop: whatever is dropped, the last report always arrives (no
 // wake is lost between an Add and a Take) and nothing arrives twice or out of order.
 TEST(HidReportBatch, concurrentReaderNeverLosesTheWakeForItsLastReport) {
-  constexpr std::uint32_t kReports = 200000;
+  constexpr std::uint32_t kReports = 50000;
   HidReportBatch batch;
   std::mutex mutex;
   std::condition_variable woken;

@@ -246,7 +246,7 @@ using test::RecordedInterface;
 // Paths as SetupAPI spells them: the receiver's mouse and command collections are interfaces
 // of their own.
 const std::wstring kKeyboard =
-    L"\\\\?\\hid#vid_046d&pid_c31c&mi_00#7&2a3f&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    L"\\\\?\\hid#vid_1a2b&pid_0c31&mi_00#7&2a3f&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const std::wstring kReceiverMouse =
     L"\\\\?\\hid#vid_3a5c&pid_0217&mi_00#8&11b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const std::wstring kReceiverCommand =
@@ -257,7 +257,7 @@ const std::wstring kNoCaps =
     L"\\\\?\\hid#vid_3a5c&pid_0217&mi_02#8&44e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
 RecordedInterface Keyboard() {
-  return {kKeyboard, Answers(0x046D, 0xC31C, 0x01, 0x06, 9, 2)};
+  return {kKeyboard, Answers(0x1A2B, 0x0C31, 0x01, 0x06, 9, 2)};
 }
 RecordedInterface ReceiverMouse() {
   return {kReceiverMouse,
