@@ -49,7 +49,9 @@ class HidDevice {
       HidReportType type, std::size_t maxCount) const = 0;
 
   // Writes one output report, report id first. Returns the number of bytes written, or
-  // nullopt when the write failed.
+  // nullopt when the write failed. Returns on the event loop's thread; an adapter that writes on
+  // a thread of its own processes events meanwhile, so the device may be unplugged (and checked
+  // in) before the call returns, which then fails. The device stays valid until it returns.
   [[nodiscard]] virtual std::optional<std::size_t> Write(std::span<const std::uint8_t> report) = 0;
 
   [[nodiscard]] virtual bool PluggedIn() const = 0;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/hid_report_batch.h"
 #include "platform/linux/linux_hid_controller.h"
 #include "platform/linux/poll_event_loop.h"
 #include "platform/sim/sim_hid_controller.h"
@@ -219,19 +220,19 @@ TEST_F(LinuxHidControllerTest, reports_faster_than_the_loop_keep_the_latest_in_o
   Start({Added(node_)});
   HidDevice* command = CheckOutCommandInterface();
   ASSERT_NE(command, nullptr);
-  constexpr int kReports = 3 * static_cast<int>(kMaxPendingReports) / 2;
+  constexpr int kReports = 3 * static_cast<int>(kMaxPendingHidReports) / 2;
   const auto report = [](int i) {
     return Bytes{0x05, 0x76, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0, 0};
   };
   for (int i = 0; i < kReports; ++i) FeedWhileLoopIsBusy(report(i));
   Settle();
-  ASSERT_EQ(recorder_.reports.size(), kMaxPendingReports);
-  for (std::size_t k = 0; k < kMaxPendingReports; ++k) {
-    const int i = kReports - static_cast<int>(kMaxPendingReports) + static_cast<int>(k);
+  ASSERT_EQ(recorder_.reports.size(), kMaxPendingHidReports);
+  for (std::size_t k = 0; k < kMaxPendingHidReports; ++k) {
+    const int i = kReports - static_cast<int>(kMaxPendingHidReports) + static_cast<int>(k);
     ASSERT_EQ(recorder_.reports[k].second, report(i)) << k;
   }
   Feed(report(1));
-  ASSERT_TRUE(WaitFor([&] { return recorder_.reports.size() == kMaxPendingReports + 1; }));
+  ASSERT_TRUE(WaitFor([&] { return recorder_.reports.size() == kMaxPendingHidReports + 1; }));
   EXPECT_EQ(recorder_.reports.back().second, report(1)) << "the next batch follows";
 }
 

@@ -4,15 +4,14 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 
 #include "hid/report_descriptor.h"
+#include "platform/hid_report_batch.h"
 #include "platform/linux/fd_watch_thread.h"
 #include "platform/linux/folder_node_source.h"
 #include "platform/linux/input_routes.h"
 #include "platform/linux/udev_node_source.h"
-#include "platform/listener_call_scope.h"
 
 namespace qv::linux_hid {
 
@@ -66,7 +65,7 @@ bool AnyCheckedOut(const Node& node) {
                      [](const auto& device) { return device->CheckedOut(); });
 }
 
-using CallScope = ListenerCallScope<Node>;
+using CallScope = HidListenerCalls::Scope;
 
 }  // namespace
 
@@ -136,7 +135,7 @@ void LinuxHidController::Add(NodeEvent event, bool announce) {
   }
   nodes_.push_back(node);
   if (!announce || listener_ == nullptr) return;
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   for (const auto& device : node->devices) {
     // An arrival handler may pump events that unplug the node again.
     if (!node->plugged || listener_ == nullptr) break;
@@ -149,7 +148,7 @@ void LinuxHidController::Unplug(const std::shared_ptr<Node>& node) {
   node->plugged = false;
   Close(*node);
   {
-    CallScope scope(callDepth_, retired_);
+    CallScope scope(calls_);
     for (const auto& device : node->devices) {
       if (listener_ != nullptr) listener_->OnDeviceUnplug(*device);
     }
@@ -164,7 +163,7 @@ void LinuxHidController::Deliver(std::uint64_t nodeId, const std::vector<std::ui
   if (!routed || routed->collection >= node->devices.size()) return;
   LinuxHidDevice& device = *node->devices[routed->collection];
   if (!device.CheckedOut() || listener_ == nullptr) return;
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   listener_->OnDeviceData(device, routed->reportId, routed->data);
 }
 
@@ -181,35 +180,6 @@ bool LinuxHidController::Open(Node& node) {
   return true;
 }
 
-namespace {
-
-// Reports on their way from a reader thread to the loop. The loop is woken once per batch,
-// not once per report: a mouse that sends thousands a second would otherwise fill the loop's
-// queue faster than it is drained, ahead of the user's clicks. Like the kernel's own report
-// buffer, it drops the oldest reports when the loop falls that far behind.
-class ReportBatch {
- public:
-  static constexpr std::size_t kMaxPending = kMaxPendingReports;
-
-  // True when the loop must be woken for this report.
-  bool Add(std::vector<std::uint8_t> report) {
-    std::lock_guard lock(mutex_);
-    if (pending_.size() >= kMaxPending) pending_.erase(pending_.begin());
-    pending_.push_back(std::move(report));
-    return pending_.size() == 1;
-  }
-  std::vector<std::vector<std::uint8_t>> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(pending_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::vector<std::uint8_t>> pending_;
-};
-
-}  // namespace
-
 std::unique_ptr<FdWatchThread> LinuxHidController::StartReader(std::uint64_t nodeId, int fd) {
   // Made here, on the loop's thread: the reader only copies it.
   const std::weak_ptr<bool> alive = alive_;
@@ -218,7 +188,7 @@ std::unique_ptr<FdWatchThread> LinuxHidController::StartReader(std::uint64_t nod
       if (!alive.expired()) task();
     });
   };
-  auto batch = std::make_shared<ReportBatch>();
+  auto batch = std::make_shared<HidReportBatch>();
   return FdWatchThread::Start(fd, [this, fd, nodeId, post, batch] {
     std::array<std::uint8_t, kMaxReportSize> buffer{};
     const ReadResult read = ReadReport(fd, buffer);
@@ -244,12 +214,7 @@ void LinuxHidController::Close(Node& node) {
 }
 
 void LinuxHidController::Forget(const Node& node) {
-  const auto it = std::find_if(nodes_.begin(), nodes_.end(),
-                               [&](const auto& listed) { return listed.get() == &node; });
-  if (it == nodes_.end()) return;
-  retired_.push_back(*it);
-  nodes_.erase(it);
-  if (callDepth_ == 0) retired_.clear();
+  (void)calls_.Retire(nodes_, node);
 }
 
 void LinuxHidController::NoticeNoPermission(const std::string& path) {
@@ -290,7 +255,7 @@ std::vector<LinuxHidDevice*> LinuxHidController::ListedDevices() const {
 }
 
 void LinuxHidController::Enumerate(const std::function<bool(HidDevice&)>& each) {
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   for (LinuxHidDevice* device : ListedDevices()) {
     // A handler may pump events that unplug devices listed here; skip those.
     if (!device->PluggedIn()) continue;
@@ -299,7 +264,7 @@ void LinuxHidController::Enumerate(const std::function<bool(HidDevice&)>& each) 
 }
 
 HidDevice* LinuxHidController::CheckOutByCallback(const std::function<bool(HidDevice&)>& test) {
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   for (LinuxHidDevice* device : ListedDevices()) {
     if (device->CheckedOut() || !device->PluggedIn() || !test(*device)) continue;
     Node& node = device->OwnNode();

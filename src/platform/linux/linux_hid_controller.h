@@ -14,12 +14,10 @@
 
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
+#include "platform/hid_listener_calls.h"
 #include "platform/linux/node_source.h"
 
 namespace qv::linux_hid {
-
-// Reports read from a node but not yet taken by the loop; beyond this the oldest are dropped.
-inline constexpr std::size_t kMaxPendingReports = 1024;
 
 struct Node;
 class LinuxHidDevice;
@@ -74,9 +72,7 @@ class LinuxHidController final : public HidController {
   std::vector<std::shared_ptr<Node>> nodes_;  // in order of arrival
   std::uint64_t nextNodeId_ = 1;
   bool noticeGiven_ = false;
-  // Devices handed to the listener stay alive while any call into it is on the stack.
-  int callDepth_ = 0;
-  std::vector<std::shared_ptr<Node>> retired_;
+  HidListenerCalls calls_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

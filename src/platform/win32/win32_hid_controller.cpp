@@ -1,92 +1,25 @@
 #include "platform/win32/win32_hid_controller.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
 #include <utility>
 
-#include "platform/listener_call_scope.h"
+#include "platform/hid_report_batch.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_hid_records.h"
 #include "platform/win32/window_procedure.h"
 // After the records' windows.h.
 #include <dbt.h>
-#include <setupapi.h>
 
 namespace qv::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"qv217r.HidNotifications";
-
-[[nodiscard]] UniqueHandle OpenInterface(const std::wstring& path, DWORD access, DWORD flags) {
-  return UniqueHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, flags, nullptr));
-}
-
-GUID HidClassGuid() {
-  GUID guid{};
-  HidD_GetHidGuid(&guid);
-  return guid;
-}
-
-std::vector<std::wstring> PresentInterfacePaths() {
-  const GUID guid = HidClassGuid();
-  HDEVINFO set =
-      SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-  if (set == INVALID_HANDLE_VALUE) return {};
-  std::vector<std::wstring> paths;
-  for (DWORD index = 0;; ++index) {
-    SP_DEVICE_INTERFACE_DATA data{};
-    data.cbSize = sizeof(data);
-    if (!SetupDiEnumDeviceInterfaces(set, nullptr, &guid, index, &data)) break;
-    DWORD needed = 0;
-    (void)SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &needed, nullptr);
-    if (needed < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
-    // DWORDs keep the structure aligned.
-    std::vector<DWORD> buffer((needed + sizeof(DWORD) - 1) / sizeof(DWORD));
-    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
-    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    if (SetupDiGetDeviceInterfaceDetailW(set, &data, detail, needed, nullptr, nullptr)) {
-      paths.emplace_back(detail->DevicePath);
-    }
-  }
-  SetupDiDestroyDeviceInfoList(set);
-  return paths;
-}
-
-std::vector<HidValueCap> ReadValueCaps(HIDP_REPORT_TYPE type, USHORT count,
-                                       PHIDP_PREPARSED_DATA preparsed) {
-  if (count == 0) return {};
-  std::vector<HIDP_VALUE_CAPS> caps(count);
-  USHORT length = count;
-  if (HidP_GetValueCaps(type, caps.data(), &length, preparsed) != HIDP_STATUS_SUCCESS) return {};
-  return ValueCapsFromWindows(std::span(caps.data(), std::min(length, count)));
-}
-
-// Reads what the matching needs without asking for access, so that interfaces the system
-// holds (keyboards, mice) are listed too.
-std::optional<HidCollectionRecord> Probe(const std::wstring& path) {
-  const UniqueHandle handle = OpenInterface(path, 0, 0);
-  if (!handle.Valid()) return std::nullopt;
-  HIDD_ATTRIBUTES attributes{};
-  attributes.Size = sizeof(attributes);
-  if (!HidD_GetAttributes(handle.Get(), &attributes)) return std::nullopt;
-  HidCollectionRecord record;
-  record.path = path;
-  record.attributes = AttributesFromWindows(attributes);
-  PHIDP_PREPARSED_DATA preparsed = nullptr;
-  if (!HidD_GetPreparsedData(handle.Get(), &preparsed)) return record;
-  HIDP_CAPS caps{};
-  if (HidP_GetCaps(preparsed, &caps) == HIDP_STATUS_SUCCESS) {
-    record.caps = CapsFromWindows(caps);
-    record.inputValueCaps = ReadValueCaps(HidP_Input, caps.NumberInputValueCaps, preparsed);
-    record.outputValueCaps = ReadValueCaps(HidP_Output, caps.NumberOutputValueCaps, preparsed);
-  }
-  HidD_FreePreparsedData(preparsed);
-  return record;
-}
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   // Notifications and SetupAPI may spell a path in different case.
@@ -94,96 +27,158 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Reports on their way from a reader thread to the loop. The loop is woken once per batch, not
-// once per report, and the oldest are dropped when it falls far behind, like the system's
-// own report buffer.
-class ReportBatch {
- public:
-  // True when the loop must be woken for this report.
-  bool Add(std::vector<std::uint8_t> report) {
-    std::lock_guard lock(mutex_);
-    if (pending_.size() >= kMaxPendingHidReports) pending_.erase(pending_.begin());
-    pending_.push_back(std::move(report));
-    return pending_.size() == 1;
+HidCollectionRecord RecordFrom(const std::wstring& path, const HidInterfaceAnswers& answers) {
+  HidCollectionRecord record;
+  record.path = path;
+  record.attributes = AttributesFromWindows(answers.attributes);
+  if (answers.caps) {
+    record.caps = CapsFromWindows(*answers.caps);
+    record.inputValueCaps = ValueCapsFromWindows(answers.inputValueCaps);
+    record.outputValueCaps = ValueCapsFromWindows(answers.outputValueCaps);
   }
-  std::vector<std::vector<std::uint8_t>> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(pending_, {});
-  }
+  return record;
+}
 
- private:
-  std::mutex mutex_;
-  std::vector<std::vector<std::uint8_t>> pending_;
-};
-
-// Reads input reports with overlapped I/O until stopped or the interface fails.
+// Reads input reports until the channel is stopped or fails.
 class ReportReader {
  public:
   using OnReport = std::function<void(std::vector<std::uint8_t>)>;
 
-  static std::unique_ptr<ReportReader> Start(HANDLE device, std::size_t length, OnReport onReport,
-                                             std::function<void()> onGone) {
-    std::unique_ptr<ReportReader> reader(new ReportReader(device));
-    if (!reader->stop_.Valid() || !reader->readDone_.Valid()) return nullptr;
-    reader->thread_ = std::thread(
-        [self = reader.get(), length, onReport = std::move(onReport), onGone = std::move(onGone)] {
-          if (!self->ReadUntilStopped(length, onReport)) onGone();
-        });
-    return reader;
-  }
-  ~ReportReader() {
-    SetEvent(stop_.Get());
-    if (thread_.joinable()) thread_.join();
-  }
+  ReportReader(HidChannel& channel, std::size_t length, OnReport onReport,
+               std::function<void()> onGone)
+      : thread_([&channel, length, onReport = std::move(onReport), onGone = std::move(onGone)] {
+          std::vector<std::uint8_t> buffer(std::max<std::size_t>(length, 1));
+          for (;;) {
+            const HidReadResult read = channel.Read(buffer);
+            if (read.status == HidReadStatus::Stopped) return;
+            if (read.status == HidReadStatus::Failed) {
+              onGone();
+              return;
+            }
+            const auto size = static_cast<std::ptrdiff_t>(std::min(read.size, buffer.size()));
+            if (size > 0)
+              onReport(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + size));
+          }
+        }) {}
+  // The channel must have been stopped.
+  ~ReportReader() { thread_.join(); }
   ReportReader(const ReportReader&) = delete;
   ReportReader& operator=(const ReportReader&) = delete;
 
  private:
-  explicit ReportReader(HANDLE device)
-      : device_(device), stop_(MakeEvent(true)), readDone_(MakeEvent(true)) {}
-
-  // False when the interface failed (unplugged); true when stopped.
-  bool ReadUntilStopped(std::size_t length, const OnReport& onReport) {
-    std::vector<std::uint8_t> buffer(std::max<std::size_t>(length, 1));
-    for (;;) {
-      OVERLAPPED overlapped{};
-      overlapped.hEvent = readDone_.Get();
-      ResetEvent(readDone_.Get());
-      if (!ReadFile(device_, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
-                    &overlapped) &&
-          GetLastError() != ERROR_IO_PENDING) {
-        return false;
-      }
-      const HANDLE waits[] = {stop_.Get(), readDone_.Get()};
-      const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-      DWORD got = 0;
-      // Stopped, or a wait that failed: either way this read is over.
-      if (which != WAIT_OBJECT_0 + 1) {
-        CancelIoEx(device_, &overlapped);
-        (void)GetOverlappedResult(device_, &overlapped, &got, TRUE);
-        return true;
-      }
-      if (!GetOverlappedResult(device_, &overlapped, &got, FALSE)) return false;
-      if (got > 0) onReport(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + got));
-    }
-  }
-
-  HANDLE device_;
-  UniqueHandle stop_;
-  UniqueHandle readDone_;
   std::thread thread_;
 };
 
-using CallScope = ListenerCallScope<HidInterface>;
+// One write handed to the writer thread, and its result once it is done.
+class WriteTicket {
+ public:
+  explicit WriteTicket(std::vector<std::uint8_t> report)
+      : report_(std::move(report)), doneEvent_(MakeEvent(true)) {}
+
+  [[nodiscard]] const std::vector<std::uint8_t>& Report() const { return report_; }
+  void Finish(std::optional<std::size_t> written) {
+    std::lock_guard lock(mutex_);
+    written_ = written;
+    done_ = true;
+    finished_.notify_all();
+    if (doneEvent_.Valid()) SetEvent(doneEvent_.Get());
+  }
+  // Set once done; empty when the system made no event.
+  [[nodiscard]] HANDLE DoneEvent() const { return doneEvent_.Get(); }
+  [[nodiscard]] bool Done() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  // Blocks until done.
+  [[nodiscard]] std::optional<std::size_t> Result() const {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return done_; });
+    return written_;
+  }
+
+ private:
+  const std::vector<std::uint8_t> report_;
+  const UniqueHandle doneEvent_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable finished_;
+  bool done_ = false;
+  std::optional<std::size_t> written_;
+};
+
+// Writes output reports one after the other, in the order handed over, on a thread of its own.
+class ReportWriter {
+ public:
+  // onFinished runs on the writer's thread after each write.
+  ReportWriter(HidChannel& channel, std::function<void()> onFinished)
+      : channel_(channel), onFinished_(std::move(onFinished)), thread_([this] { Run(); }) {}
+  // The channel must have been stopped, so that a write under way ends now. Writes still
+  // waiting fail.
+  ~ReportWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      queued_.notify_all();
+    }
+    thread_.join();
+    for (const auto& ticket : queue_) ticket->Finish(std::nullopt);
+  }
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
+  [[nodiscard]] std::shared_ptr<WriteTicket> Submit(std::vector<std::uint8_t> report) {
+    auto ticket = std::make_shared<WriteTicket>(std::move(report));
+    std::lock_guard lock(mutex_);
+    queue_.push_back(ticket);
+    queued_.notify_all();
+    return ticket;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::shared_ptr<WriteTicket> ticket;
+      {
+        std::unique_lock lock(mutex_);
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        ticket = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      ticket->Finish(channel_.Write(ticket->Report()));
+      onFinished_();
+    }
+  }
+
+  HidChannel& channel_;
+  std::function<void()> onFinished_;
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<std::shared_ptr<WriteTicket>> queue_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts at once and uses the members above
+};
+
+// A terminating loop processes nothing more, but a write then (a pending restore) still goes
+// out and ends within its own timeout. Meanwhile the thread answers what is sent to it, as the
+// keyboard hook's calls are, and leaves posted messages alone.
+void AwaitAnsweringSentMessages(const WriteTicket& ticket) {
+  const HANDLE done = ticket.DoneEvent();
+  if (done == nullptr) return;
+  while (MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    MSG message{};
+    (void)PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+using CallScope = HidListenerCalls::Scope;
 
 }  // namespace
 
-struct HidInterface;
-
 class Win32HidDevice final : public RecordHidDevice {
  public:
-  Win32HidDevice(HidInterface& entry, HidCollectionRecord record)
-      : RecordHidDevice(std::move(record)), entry_(entry) {}
+  Win32HidDevice(HidInterface& entry, EventLoop& loop, HidListenerCalls& calls,
+                 HidCollectionRecord record)
+      : RecordHidDevice(std::move(record)), entry_(entry), loop_(loop), calls_(calls) {}
 
   [[nodiscard]] std::optional<std::size_t> Write(std::span<const std::uint8_t> report) override;
   [[nodiscard]] bool CheckedOut() const override { return checkedOut_; }
@@ -193,67 +188,64 @@ class Win32HidDevice final : public RecordHidDevice {
 
  private:
   HidInterface& entry_;
+  EventLoop& loop_;
+  HidListenerCalls& calls_;
   bool checkedOut_ = false;
 };
 
 struct HidInterface {
   std::uint64_t id = 0;
   std::unique_ptr<Win32HidDevice> device;
-  UniqueHandle handle;     // open while checked out
-  UniqueHandle writeDone;  // the overlapped writes' event
+  // While checked out: the open interface, and its reader and writer, which use it.
+  std::unique_ptr<HidChannel> channel;
   std::unique_ptr<ReportReader> reader;
+  std::unique_ptr<ReportWriter> writer;
 };
 
 std::optional<std::size_t> Win32HidDevice::Write(std::span<const std::uint8_t> report) {
   const auto caps = Caps();
-  if (!checkedOut_ || !PluggedIn() || !entry_.handle.Valid() || !caps) return std::nullopt;
+  if (!checkedOut_ || !PluggedIn() || !entry_.writer || !caps) return std::nullopt;
   // Windows takes output reports only at the collection's own length.
   const std::size_t length = caps->outputReportByteLength;
   if (report.empty() || report.size() > length) return std::nullopt;
   std::vector<std::uint8_t> padded(length, 0);
   std::copy(report.begin(), report.end(), padded.begin());
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = entry_.writeDone.Get();
-  ResetEvent(overlapped.hEvent);
-  HANDLE handle = entry_.handle.Get();
-  if (!WriteFile(handle, padded.data(), static_cast<DWORD>(length), nullptr, &overlapped) &&
-      GetLastError() != ERROR_IO_PENDING) {
-    return std::nullopt;
-  }
-  DWORD written = 0;
-  if (WaitForSingleObject(overlapped.hEvent, kHidWriteTimeoutMs) != WAIT_OBJECT_0) {
-    CancelIoEx(handle, &overlapped);
-    (void)GetOverlappedResult(handle, &overlapped, &written, TRUE);
-    return std::nullopt;
-  }
-  if (!GetOverlappedResult(handle, &overlapped, &written, FALSE)) return std::nullopt;
+  // The loop runs on while the writer waits for the system, and what it handles meanwhile may
+  // unplug and retire this device: it is kept until this call is over.
+  const CallScope scope(calls_);
+  const auto ticket = entry_.writer->Submit(std::move(padded));
+  if (!loop_.WaitUntil([&] { return ticket->Done(); })) AwaitAnsweringSentMessages(*ticket);
+  const auto written = ticket->Result();
+  if (!written) return std::nullopt;
   // The padding is the system's business: the caller wrote its report when all of it went.
-  if (written < report.size()) return written;
+  if (*written < report.size()) return written;
   return report.size();
 }
 
-Win32HidController::Win32HidController(EventLoop& loop) : loop_(loop) {}
+Win32HidController::Win32HidController(EventLoop& loop, std::unique_ptr<HidStack> stack)
+    : loop_(loop), stack_(std::move(stack)) {}
 
 std::unique_ptr<Win32HidController> Win32HidController::Create(EventLoop& loop) {
-  std::unique_ptr<Win32HidController> controller(new Win32HidController(loop));
+  return Create(loop, MakeSystemHidStack());
+}
+
+std::unique_ptr<Win32HidController> Win32HidController::Create(EventLoop& loop,
+                                                               std::unique_ptr<HidStack> stack) {
+  std::unique_ptr<Win32HidController> controller(new Win32HidController(loop, std::move(stack)));
   HWND window = MakeHiddenWindow(kWindowClass, HiddenWindowKind::MessageOnly, controller.get());
   if (window == nullptr) return nullptr;
   // Watching starts before listing, so that nothing plugged in between is missed; an interface
   // both listed and announced is taken once.
-  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-  filter.dbcc_size = sizeof(filter);
-  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-  filter.dbcc_classguid = HidClassGuid();
-  controller->notification_ =
-      RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-  if (controller->notification_ == nullptr) return nullptr;
-  for (const std::wstring& path : PresentInterfacePaths()) controller->Add(path, false);
+  if (!controller->stack_->Watch(window)) return nullptr;
+  for (const std::wstring& path : controller->stack_->InterfacePaths()) {
+    controller->Add(path, false);
+  }
   return controller;
 }
 
 Win32HidController::~Win32HidController() {
   for (const auto& entry : entries_) Close(*entry);
-  if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
+  stack_.reset();  // ends the notifications before their window goes
   if (window_ != nullptr) DestroyWindow(static_cast<HWND>(window_));
   alive_.reset();
 }
@@ -269,10 +261,13 @@ std::intptr_t Win32HidController::OnMessage(unsigned message, std::uintptr_t wPa
   if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return TRUE;
   const std::wstring path =
       reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam)->dbcc_name;
+  // Out of the window procedure: a listener may pump messages.
   if (wParam == DBT_DEVICEARRIVAL) {
-    OnInterfaceArrived(path);
+    PostGuarded([this, path] { Add(path, true); });
   } else {
-    OnInterfaceRemoved(path);
+    PostGuarded([this, path] {
+      if (auto entry = FindPlugged(path)) Unplug(entry);
+    });
   }
   return TRUE;
 }
@@ -283,27 +278,17 @@ void Win32HidController::PostGuarded(std::function<void()> task) {
   });
 }
 
-void Win32HidController::OnInterfaceArrived(const std::wstring& path) {
-  // Out of the window procedure: a listener may pump messages.
-  PostGuarded([this, path] { Add(path, true); });
-}
-
-void Win32HidController::OnInterfaceRemoved(const std::wstring& path) {
-  PostGuarded([this, path] {
-    if (auto entry = FindPlugged(path)) Unplug(entry);
-  });
-}
-
 void Win32HidController::Add(const std::wstring& path, bool announce) {
   if (FindPlugged(path)) return;
-  auto record = Probe(path);
-  if (!record) return;
+  const auto answers = stack_->Query(path);
+  if (!answers) return;
   auto entry = std::make_shared<HidInterface>();
   entry->id = nextId_++;
-  entry->device = std::make_unique<Win32HidDevice>(*entry, std::move(*record));
+  entry->device =
+      std::make_unique<Win32HidDevice>(*entry, loop_, calls_, RecordFrom(path, *answers));
   entries_.push_back(entry);
   if (!announce || listener_ == nullptr) return;
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   listener_->OnArrival(*entry->device);
 }
 
@@ -311,7 +296,7 @@ void Win32HidController::Unplug(const std::shared_ptr<HidInterface>& entry) {
   if (!entry->device->PluggedIn()) return;  // the notification and the reader may both report it
   entry->device->SetPluggedIn(false);
   Close(*entry);
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   if (listener_ != nullptr) listener_->OnDeviceUnplug(*entry->device);
   if (!entry->device->CheckedOut()) Forget(*entry);
 }
@@ -321,23 +306,21 @@ void Win32HidController::Deliver(std::uint64_t id, const std::vector<std::uint8_
   if (!entry || report.empty()) return;
   Win32HidDevice& device = *entry->device;
   if (!device.PluggedIn() || !device.CheckedOut() || listener_ == nullptr) return;
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   // Windows puts the report id first, a zero when the reports are not numbered.
   listener_->OnDeviceData(device, report.front(), std::span(report).subspan(1));
 }
 
 bool Win32HidController::Open(HidInterface& entry) {
-  if (entry.handle.Valid()) return true;
+  if (entry.channel) return true;
   const auto caps = entry.device->Caps();
   if (!caps) return false;
-  UniqueHandle handle = OpenInterface(entry.device->Record().path, GENERIC_READ | GENERIC_WRITE,
-                                      FILE_FLAG_OVERLAPPED);
-  UniqueHandle writeDone = MakeEvent(true);
-  if (!handle.Valid() || !writeDone.Valid()) return false;
+  entry.channel = stack_->Open(entry.device->Record().path);
+  if (!entry.channel) return false;
   const std::uint64_t id = entry.id;
-  auto batch = std::make_shared<ReportBatch>();
-  entry.reader = ReportReader::Start(
-      handle.Get(), caps->inputReportByteLength,
+  auto batch = std::make_shared<HidReportBatch>();
+  entry.reader = std::make_unique<ReportReader>(
+      *entry.channel, caps->inputReportByteLength,
       [this, id, batch](std::vector<std::uint8_t> report) {
         if (!batch->Add(std::move(report))) return;
         PostGuarded([this, id, batch] {
@@ -349,25 +332,23 @@ bool Win32HidController::Open(HidInterface& entry) {
           if (auto gone = FindById(id)) Unplug(gone);
         });
       });
-  if (!entry.reader) return false;
-  entry.handle = std::move(handle);
-  entry.writeDone = std::move(writeDone);
+  // Wakes a write's wait on the loop's thread; the loop outlives the controller.
+  entry.writer =
+      std::make_unique<ReportWriter>(*entry.channel, [&loop = loop_] { loop.Post([] {}); });
   return true;
 }
 
 void Win32HidController::Close(HidInterface& entry) {
-  entry.reader.reset();  // joins the reader before its handle goes
-  entry.handle.Reset();
-  entry.writeDone.Reset();
+  if (!entry.channel) return;
+  entry.channel->Stop();
+  // Both threads are joined before the channel they use goes.
+  entry.reader.reset();
+  entry.writer.reset();
+  entry.channel.reset();
 }
 
 void Win32HidController::Forget(const HidInterface& entry) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const auto& listed) { return listed.get() == &entry; });
-  if (it == entries_.end()) return;
-  retired_.push_back(*it);
-  entries_.erase(it);
-  if (callDepth_ == 0) retired_.clear();
+  (void)calls_.Retire(entries_, entry);
 }
 
 std::shared_ptr<HidInterface> Win32HidController::FindPlugged(const std::wstring& path) const {
@@ -385,7 +366,7 @@ std::shared_ptr<HidInterface> Win32HidController::FindById(std::uint64_t id) con
 }
 
 void Win32HidController::Enumerate(const std::function<bool(HidDevice&)>& each) {
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   const auto listed = entries_;
   for (const auto& entry : listed) {
     // A handler may pump events that unplug devices listed here; skip those.
@@ -395,7 +376,7 @@ void Win32HidController::Enumerate(const std::function<bool(HidDevice&)>& each) 
 }
 
 HidDevice* Win32HidController::CheckOutByCallback(const std::function<bool(HidDevice&)>& test) {
-  CallScope scope(callDepth_, retired_);
+  CallScope scope(calls_);
   const auto listed = entries_;
   for (const auto& entry : listed) {
     Win32HidDevice& device = *entry->device;

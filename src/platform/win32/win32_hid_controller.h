@@ -2,8 +2,10 @@
 // The HID controller over the Windows HID stack. The interfaces of the HID class come from
 // SetupAPI, one device per interface (Windows gives each top-level collection an interface of
 // its own); arrival and removal come from device notifications to a message-only window, so
-// nothing polls. A checked-out interface is read with overlapped I/O on a thread of its own,
-// which hands the reports to the event loop's thread in order.
+// nothing polls. A checked-out interface is read on a thread of its own, which hands the
+// reports to the event loop's thread in order, and written on another: the loop's thread, which
+// also hosts the low-level keyboard hook that Windows drops when it does not answer in time,
+// keeps processing events while a write is under way.
 
 #include <cstdint>
 #include <functional>
@@ -13,21 +15,20 @@
 
 #include "platform/event_loop.h"
 #include "platform/hid_controller.h"
+#include "platform/hid_listener_calls.h"
+#include "platform/win32/win32_hid_stack.h"
 
 namespace qv::win32 {
-
-// Reports read but not yet taken by the loop; beyond this the oldest are dropped.
-inline constexpr std::size_t kMaxPendingHidReports = 1024;
-// How long a write may take before it is given up.
-inline constexpr unsigned long kHidWriteTimeoutMs = 1000;
 
 struct HidInterface;
 
 class Win32HidController final : public HidController {
  public:
   // Must be made on the event loop's thread, which then dispatches the notifications. nullptr
-  // when the notification window cannot be made.
+  // when the notification window cannot be made or the stack refuses to watch.
   [[nodiscard]] static std::unique_ptr<Win32HidController> Create(EventLoop& loop);
+  [[nodiscard]] static std::unique_ptr<Win32HidController> Create(EventLoop& loop,
+                                                                  std::unique_ptr<HidStack> stack);
   ~Win32HidController() override;
   Win32HidController(const Win32HidController&) = delete;
   Win32HidController& operator=(const Win32HidController&) = delete;
@@ -41,12 +42,8 @@ class Win32HidController final : public HidController {
   void SetWindowHandle(void* hwnd) { window_ = hwnd; }
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
-  // From the notification window: an interface of the HID class came or went.
-  void OnInterfaceArrived(const std::wstring& path);
-  void OnInterfaceRemoved(const std::wstring& path);
-
  private:
-  explicit Win32HidController(EventLoop& loop);
+  Win32HidController(EventLoop& loop, std::unique_ptr<HidStack> stack);
 
   void Add(const std::wstring& path, bool announce);
   void Unplug(const std::shared_ptr<HidInterface>& entry);
@@ -60,14 +57,12 @@ class Win32HidController final : public HidController {
   void PostGuarded(std::function<void()> task);
 
   EventLoop& loop_;
+  std::unique_ptr<HidStack> stack_;
   HidControllerListener* listener_ = nullptr;
   void* window_ = nullptr;                              // HWND, message-only
-  void* notification_ = nullptr;                        // HDEVNOTIFY
   std::vector<std::shared_ptr<HidInterface>> entries_;  // in order of arrival
   std::uint64_t nextId_ = 1;
-  // Devices handed to the listener stay alive while any call into it is on the stack.
-  int callDepth_ = 0;
-  std::vector<std::shared_ptr<HidInterface>> retired_;
+  HidListenerCalls calls_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
