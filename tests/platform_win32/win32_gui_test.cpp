@@ -517,6 +517,11 @@ TEST(Win32MessageBox, ShowsTheTextAndReturnsOnOk) {
         // The message's static control has the id 0xFFFF in the system's message boxes.
         text.resize(static_cast<std::size_t>(
             GetDlgItemTextW(box, 0xFFFF, text.data(), static_cast<int>(text.size()))));
+        // The box is found while it is still being made, before its text is there.
+        if (text.empty()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          continue;
+        }
         seen = text;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         answered = true;
