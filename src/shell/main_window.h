@@ -82,7 +82,8 @@ struct MainWindowOptions {
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
-inline constexpr const char* kTrayHint = "Ostravel PERIDOX Mouse Wireless";
+inline constexpr const char* kApplicationTitle = "Ostravel PERIDOX Mouse Wireless";
+inline constexpr const char* kTrayHint = kApplicationTitle;
 inline constexpr const char* kInitialCaption = "QV217R KELVRA Wireless Gaming Mouse";
 inline constexpr int kInitialWidth = 1160;
 inline constexpr int kInitialHeight = 696;

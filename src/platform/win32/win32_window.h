@@ -66,6 +66,9 @@ class Win32FormWindow final : public FormWindow {
   }
   [[nodiscard]] AccessibilityBridge* Accessibility() override { return accessibility_.get(); }
 
+  // The window that carries the program's taskbar button and owns this one (the main
+  // window's): shown, hidden and minimized along with it.
+  void SetTaskbarButton(void* button /* HWND */);
   // Messages of this window seen before its own handling (the single-instance messages).
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
   [[nodiscard]] void* Handle() const { return hwnd_; }  // HWND
@@ -88,7 +91,8 @@ class Win32FormWindow final : public FormWindow {
   std::function<bool(NavigationKey)> navigationKeyHandler_;
   std::unique_ptr<Win32Accessibility> accessibility_;
   MessageHook hook_;
-  void* focusChild_ = nullptr;  // HWND: the control that had the keyboard when we were left
+  void* focusChild_ = nullptr;     // HWND: the control that had the keyboard when we were left
+  void* taskbarButton_ = nullptr;  // HWND
   bool modal_ = false;
   int modalResult_ = 0;
   bool modalEnded_ = false;
