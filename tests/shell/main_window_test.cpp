@@ -798,6 +798,20 @@ TEST_F(MainWindowTest, trayExit_endsWhileCloseOnlyHides) {
   EXPECT_TRUE(clock.Terminating());
 }
 
+// At logoff the process ends right after the session-end save: a DPI level that the mouse has
+// just reported, whose save still waits for the follow interval, is written at once.
+TEST_F(MainWindowTest, sessionEnd_writesTheDpiLevelTheMouseJustReported) {
+  Start();
+  const auto savedLevel = [this] { return ReadFile(settingsDir / "currentDpi.ini"); };
+  receiver->SendDpiLevel(1);
+  clock.Advance(5);
+  receiver->SendDpiLevel(3);
+  clock.Advance(5);
+  ASSERT_THAT(savedLevel(), ::testing::HasSubstr("DPI=1"));
+  form->SaveBeforeSessionEnd();
+  EXPECT_THAT(savedLevel(), ::testing::HasSubstr("DPI=3"));
+}
+
 TEST_F(MainWindowTest, trayDoubleClick_opensOnlyAfterTheButtonIsReleased) {
   Start({"Hide"});
   cursor.down = true;
