@@ -1042,6 +1042,28 @@ TEST_F(MainWindowPagesTest, hidden_pagesBuiltOnFirstShowWithWhatChangedMeanwhile
   EXPECT_EQ(window.views.size(), views);
 }
 
+// Moved to a screen at 200 %, the open window is composed again from the @2x pictures at twice
+// the pixels, on the page and profile it showed; a move that keeps the scale rebuilds nothing.
+TEST_F(MainWindowPagesTest, scaleChange_composesTheWindowAgainOnItsPageAndProfile) {
+  settings.activeProfile = 2;
+  StartWired();
+  form->ConfigClick();
+  ClickMain("Sensitivity");
+  ASSERT_EQ(form->Pages().CurrentPage(), kPageSensitivity);
+  const int width = Main().ComposedImage().Width();
+  const TSkin* before = &Main();
+  form->WindowScaleChanged();
+  EXPECT_EQ(&Main(), before) << "rebuilt at the same scale";
+
+  window.scale = 2.0;
+  form->WindowScaleChanged();
+  EXPECT_EQ(Main().Scale(), 2.0);
+  EXPECT_EQ(Main().ComposedImage().Width(), 2 * width);
+  EXPECT_EQ(form->Pages().CurrentPage(), kPageSensitivity);
+  EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
+  EXPECT_EQ(MainText("BUTTON_CANCEL"), "CANCEL");
+}
+
 TEST_F(MainWindowPagesTest, dpiLevelReport_refreshesTheModeRadio) {
   StartWired();
   receiver->SendDpiLevel(1);
