@@ -7,6 +7,7 @@
 set -euo pipefail
 
 app=$1 skins=$2 checker=$3 out=$4
+# shellcheck source=tray_desktop.sh
 source "$(dirname "$0")/tray_desktop.sh"
 need_tools Xvfb xdotool import
 
@@ -19,11 +20,13 @@ fail() {
   exit 1
 }
 
-# Room for the window at 200 % (the later -screen wins).
+# Room for the window at 200 % (the later -screen wins); start_xvfb passes them on.
+# shellcheck disable=SC2034
 xvfb_args=(-screen 0 2600x1700x24)
 start_xvfb 780 819 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
 export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$out"
+mkdir -p "$out"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 main_window() { xdotool search --onlyvisible --name '^ZP402 wireless mouse Semaphore$' | head -1; }
 window_shown() { [[ -n $(main_window) ]]; }
 

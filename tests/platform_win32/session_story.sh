@@ -9,6 +9,7 @@
 set -euo pipefail
 
 wine_run=$1 app=$2 win_ctl=$3 probe_exe=$4 skins=$5 linux_ctl=$6
+# shellcheck source=../e2e/tray_desktop.sh
 source "$(dirname "$0")/../e2e/tray_desktop.sh"
 need_tools Xvfb openbox trayer xdotool xwininfo xprop
 
@@ -28,7 +29,7 @@ fi
 work=$(mktemp -d)
 pids=()
 story_cleanup() {
-  [[ -n ${WINEPREFIX:-} ]] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  if [[ -n ${WINEPREFIX:-} ]]; then WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true; fi
   tray_desktop_cleanup
 }
 trap story_cleanup EXIT
