@@ -91,11 +91,11 @@ class Win32FormWindow final : public FormWindow {
   std::function<bool(NavigationKey)> navigationKeyHandler_;
   std::unique_ptr<Win32Accessibility> accessibility_;
   MessageHook hook_;
-  void* focusChild_ = nullptr;     // HWND: the control that had the keyboard when we were left
-  void* taskbarButton_ = nullptr;  // HWND
+  void* focusChild_ = nullptr;  // HWND: the control that had the keyboard when we were left
   bool modal_ = false;
   int modalResult_ = 0;
   bool modalEnded_ = false;
+  void* taskbarButton_ = nullptr;  // HWND
 };
 
 }  // namespace qv::win32
