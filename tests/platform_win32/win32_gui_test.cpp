@@ -663,6 +663,13 @@ std::vector<std::wstring> TaskbarCaptions() {
   return captions;
 }
 
+// Lets the loop run until `done` holds, for at most two seconds (Wine maps and minimizes
+// windows through the X server, late on a busy machine); whether it held.
+bool PumpUntil(EventLoop& loop, const std::function<bool()>& done) {
+  for (int waited = 0; waited < 2000 && !done(); waited += 20) Pump(loop, 20);
+  return done();
+}
+
 // The main window keeps the caption a second start finds it by; the taskbar shows the
 // application's title, only while the window is open, and a minimize leaves the button there.
 TEST(Win32TaskbarButton, ReadsTheTitleAndFollowsTheMainWindow) {
@@ -675,28 +682,27 @@ TEST(Win32TaskbarButton, ReadsTheTitleAndFollowsTheMainWindow) {
   int closes = 0;
   shown.window.SetCloseHandler([&] { return ++closes > 0; });
   EXPECT_TRUE(TaskbarCaptions().empty());
+  const std::vector<std::wstring> titleOnly{L"Application title"};
 
   shown.window.Show();
-  Pump(loop, 200);
-  EXPECT_EQ(TaskbarCaptions(), std::vector<std::wstring>{L"Application title"});
+  EXPECT_TRUE(PumpUntil(loop, [&] { return TaskbarCaptions() == titleOnly; }))
+      << "the open window's taskbar lists " << TaskbarCaptions().size() << " captions";
 
   shown.window.Minimize();
-  Pump(loop, 200);
   HWND buttonWindow = static_cast<HWND>(button->Window());
+  EXPECT_TRUE(PumpUntil(loop, [&] { return !IsWindowVisible(shown.Hwnd()); }))
+      << "the minimized program's window stayed";
   EXPECT_TRUE(IsIconic(buttonWindow));
-  EXPECT_FALSE(IsWindowVisible(shown.Hwnd())) << "the minimized program's window stayed";
-  EXPECT_EQ(TaskbarCaptions(), std::vector<std::wstring>{L"Application title"});
+  EXPECT_EQ(TaskbarCaptions(), titleOnly);
 
   shown.window.Show();
-  Pump(loop, 200);
+  EXPECT_TRUE(PumpUntil(loop, [&] { return IsWindowVisible(shown.Hwnd()) != FALSE; }));
   EXPECT_FALSE(IsIconic(buttonWindow));
-  EXPECT_TRUE(IsWindowVisible(shown.Hwnd()));
   EXPECT_FALSE(IsIconic(shown.Hwnd()));
 
   // Closed from the taskbar: as the window's own close, which hides it to the tray here.
   SendMessageW(buttonWindow, WM_CLOSE, 0, 0);
-  Pump(loop, 200);
-  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(PumpUntil(loop, [&] { return closes == 1; }));
   EXPECT_FALSE(IsWindowVisible(shown.Hwnd()));
   EXPECT_TRUE(TaskbarCaptions().empty());
 }
