@@ -130,6 +130,8 @@ int Run(const AppOptions& options, const char* argv0) {
   TFormHint hint(hintWindow, DialogContext<FormHintContext>(
                                  cursor, text, loop, settings.folders.SkinFolder(), window, form));
   form.AttachMessageBox(&hint);
+  // Moved to a screen of another device pixel ratio, the window's pictures are made for it.
+  window.Window().SetScaleHandler([&form] { form.WindowScaleChanged(); });
   QtFormWindow editWindow;
   editWindow.Window().SetTransientParent(window.Window());
   QtNativeEdit nameEdit(editWindow.Window().Widget());
@@ -173,6 +175,7 @@ int Run(const AppOptions& options, const char* argv0) {
     sleep->SetResumeHandler([&form] { form.SystemResumed(); });
   }
   loop.Run();
+  window.Window().SetScaleHandler({});
   form.SetFocusSource(nullptr);
   DisconnectDialogs(form);
   return 0;

@@ -34,6 +34,7 @@
 #include "platform/win32/win32_process.h"
 #include "platform/win32/win32_session_end.h"
 #include "platform/win32/win32_sleep_monitor.h"
+#include "platform/win32/win32_taskbar_button.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_ui_language.h"
@@ -96,12 +97,17 @@ int Run(const AppOptions& options) {
   }
   HidController& hid = simulated ? simulated->Controller() : *machineHid;
 
+  // The taskbar's button reads the application's title; the main window's own caption is the
+  // one a second start looks for. Made first, as the owner goes after what it owns.
+  const auto taskbarButton =
+      win32::Win32TaskbarButton::Create(win32::WideFromUtf8(kApplicationTitle));
   win32::Win32FormWindow window(loop, kMainWindowClass);
   if (!window.Valid()) {
     messageBox.Show("The program's window cannot be made.");
     return 0;
   }
   instance.AttachWindow(window);
+  if (taskbarButton) taskbarButton->Carry(window);
   win32::Win32FormWindow hintWindow(loop, kDialogWindowClass, &window);
   win32::Win32TrayIcon tray;
   win32::Win32PopupMenu trayMenu, languageMenu, buttonMenu;

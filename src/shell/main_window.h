@@ -82,7 +82,8 @@ struct MainWindowOptions {
 };
 
 inline constexpr const char* kInstanceCaption = "ZP402 wireless mouse Semaphore";
-inline constexpr const char* kTrayHint = "Ostravel PERIDOX Mouse Wireless";
+inline constexpr const char* kApplicationTitle = "Ostravel PERIDOX Mouse Wireless";
+inline constexpr const char* kTrayHint = kApplicationTitle;
 inline constexpr const char* kInitialCaption = "QV217R KELVRA Wireless Gaming Mouse";
 inline constexpr int kInitialWidth = 1160;
 inline constexpr int kInitialHeight = 696;
@@ -131,6 +132,10 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   // The session ends (logoff, shutdown) and the process with it: what the form saves when it
   // goes (the DPI level, a pending restore to the mouse) is saved now.
   void SaveBeforeSessionEnd();
+  // The window now stands on a screen of another scale: its pictures are composed again for
+  // it, on the page it showed. A window not built yet is built at its scale when it opens.
+  void WindowScaleChanged();
+
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }
 
   // DeviceHost

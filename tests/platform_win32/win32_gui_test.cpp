@@ -27,6 +27,7 @@
 #include "platform/win32/win32_native_edit.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_session_end.h"
+#include "platform/win32/win32_taskbar_button.h"
 #include "platform/win32/win32_text_renderer.h"
 #include "platform/win32/win32_tray_icon.h"
 #include "platform/win32/win32_window.h"
@@ -644,6 +645,71 @@ TEST(Win32SessionEnd, QuestionIsAnsweredAtOnceAndTheEndRunsTheHandlerOnce) {
   SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   EXPECT_EQ(ended, 1);
+}
+
+// The captions of this thread's windows that the taskbar lists: visible top-level windows that
+// are unowned and no tool windows, or that ask for a button.
+std::vector<std::wstring> TaskbarCaptions() {
+  std::vector<std::wstring> captions;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM list) -> BOOL {
+        const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        const bool listed = (ex & WS_EX_APPWINDOW) != 0 ||
+                            (GetWindow(hwnd, GW_OWNER) == nullptr && (ex & WS_EX_TOOLWINDOW) == 0);
+        if (IsWindowVisible(hwnd) && listed) {
+          wchar_t text[128] = {};
+          GetWindowTextW(hwnd, text, 128);
+          reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(text);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&captions));
+  return captions;
+}
+
+// Lets the loop run until `done` holds, for at most two seconds (Wine maps and minimizes
+// windows through the X server, late on a busy machine); whether it held.
+bool PumpUntil(EventLoop& loop, const std::function<bool()>& done) {
+  for (int waited = 0; waited < 2000 && !done(); waited += 20) Pump(loop, 20);
+  return done();
+}
+
+// The main window keeps the caption a second start finds it by; the taskbar shows the
+// application's title, only while the window is open, and a minimize leaves the button there.
+TEST(Win32TaskbarButton, ReadsTheTitleAndFollowsTheMainWindow) {
+  Win32EventLoop loop;
+  const auto button = Win32TaskbarButton::Create(L"Application title");
+  ASSERT_NE(button, nullptr);
+  ShownWindow shown(loop, {64, 48});
+  button->Carry(shown.window);
+  shown.window.SetTitle("internal caption");
+  int closes = 0;
+  shown.window.SetCloseHandler([&] { return ++closes > 0; });
+  EXPECT_TRUE(TaskbarCaptions().empty());
+  const std::vector<std::wstring> titleOnly{L"Application title"};
+
+  shown.window.Show();
+  EXPECT_TRUE(PumpUntil(loop, [&] { return TaskbarCaptions() == titleOnly; }))
+      << "the open window's taskbar lists " << TaskbarCaptions().size() << " captions";
+
+  shown.window.Minimize();
+  HWND buttonWindow = static_cast<HWND>(button->Window());
+  EXPECT_TRUE(PumpUntil(loop, [&] { return !IsWindowVisible(shown.Hwnd()); }))
+      << "the minimized program's window stayed";
+  EXPECT_TRUE(IsIconic(buttonWindow));
+  EXPECT_EQ(TaskbarCaptions(), titleOnly);
+
+  shown.window.Show();
+  EXPECT_TRUE(PumpUntil(loop, [&] { return IsWindowVisible(shown.Hwnd()) != FALSE; }));
+  EXPECT_FALSE(IsIconic(buttonWindow));
+  EXPECT_FALSE(IsIconic(shown.Hwnd()));
+
+  // Closed from the taskbar: as the window's own close, which hides it to the tray here.
+  SendMessageW(buttonWindow, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(PumpUntil(loop, [&] { return closes == 1; }));
+  EXPECT_FALSE(IsWindowVisible(shown.Hwnd()));
+  EXPECT_TRUE(TaskbarCaptions().empty());
 }
 
 InstanceIdentity TestIdentity() {

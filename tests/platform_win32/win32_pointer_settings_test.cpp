@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "profiles/pointer_settings.h"
@@ -125,6 +126,26 @@ TEST_F(Win32PointerSettingsTest, apply_secondApplyOfTheSameProfileWritesNothing)
   EXPECT_EQ(second.doubleClickTime, PointerStep::Unchanged);
   EXPECT_EQ(second.wheel, PointerStep::Unchanged);
   EXPECT_EQ(counting.sets, 0);
+}
+
+// The page per notch as Windows answers it (UINT_MAX) and as Wine does from the registry's
+// "4294967295" (INT_MAX); real line counts stay themselves.
+TEST(Win32WheelLines, pageValuesOfBothSystemsReadAsOnePage) {
+  const struct {
+    unsigned int system;
+    int profile;
+  } cases[] = {
+      {1, 1},
+      {3, 3},
+      {100, 100},
+      {INT_MAX - 1u, INT_MAX - 1},
+      {INT_MAX, kWheelPageScroll},
+      {0x80000000u, kWheelPageScroll},
+      {UINT_MAX, kWheelPageScroll},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WheelLinesFromSystem(c.system), c.profile) << c.system;
+  }
 }
 
 }  // namespace

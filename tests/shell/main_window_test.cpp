@@ -798,6 +798,20 @@ TEST_F(MainWindowTest, trayExit_endsWhileCloseOnlyHides) {
   EXPECT_TRUE(clock.Terminating());
 }
 
+// At logoff the process ends right after the session-end save: a DPI level that the mouse has
+// just reported, whose save still waits for the follow interval, is written at once.
+TEST_F(MainWindowTest, sessionEnd_writesTheDpiLevelTheMouseJustReported) {
+  Start();
+  const auto savedLevel = [this] { return ReadFile(settingsDir / "currentDpi.ini"); };
+  receiver->SendDpiLevel(1);
+  clock.Advance(5);
+  receiver->SendDpiLevel(3);
+  clock.Advance(5);
+  ASSERT_THAT(savedLevel(), ::testing::HasSubstr("DPI=1"));
+  form->SaveBeforeSessionEnd();
+  EXPECT_THAT(savedLevel(), ::testing::HasSubstr("DPI=3"));
+}
+
 TEST_F(MainWindowTest, trayDoubleClick_opensOnlyAfterTheButtonIsReleased) {
   Start({"Hide"});
   cursor.down = true;
@@ -1026,6 +1040,28 @@ TEST_F(MainWindowPagesTest, hidden_pagesBuiltOnFirstShowWithWhatChangedMeanwhile
   ClickMain("BUTTON_CANCEL");
   form->ConfigClick();
   EXPECT_EQ(window.views.size(), views);
+}
+
+// Moved to a screen at 200 %, the open window is composed again from the @2x pictures at twice
+// the pixels, on the page and profile it showed; a move that keeps the scale rebuilds nothing.
+TEST_F(MainWindowPagesTest, scaleChange_composesTheWindowAgainOnItsPageAndProfile) {
+  settings.activeProfile = 2;
+  StartWired();
+  form->ConfigClick();
+  ClickMain("Sensitivity");
+  ASSERT_EQ(form->Pages().CurrentPage(), kPageSensitivity);
+  const int width = Main().ComposedImage().Width();
+  const TSkin* before = &Main();
+  form->WindowScaleChanged();
+  EXPECT_EQ(&Main(), before) << "rebuilt at the same scale";
+
+  window.scale = 2.0;
+  form->WindowScaleChanged();
+  EXPECT_EQ(Main().Scale(), 2.0);
+  EXPECT_EQ(Main().ComposedImage().Width(), 2 * width);
+  EXPECT_EQ(form->Pages().CurrentPage(), kPageSensitivity);
+  EXPECT_TRUE(Main().IsButtonChecked("Profile3"));
+  EXPECT_EQ(MainText("BUTTON_CANCEL"), "CANCEL");
 }
 
 TEST_F(MainWindowPagesTest, dpiLevelReport_refreshesTheModeRadio) {

@@ -30,6 +30,7 @@ class FakeFormWindow final : public FormWindow {
   PixelSize ScreenSize() const override { return screen; }
   void SetShape(const WindowRegion*) override {}
   bool IsForeground() const override { return foreground; }
+  double Scale() const override { return scale; }
   std::unique_ptr<ImageView> CreateImageView() override {
     auto view = std::make_unique<FakeImageView>();
     views.push_back(view.get());
@@ -91,6 +92,7 @@ class FakeFormWindow final : public FormWindow {
   PixelSize screen{1920, 1080};
   bool foreground = false;
   bool visible = false;
+  double scale = 1.0;
   bool minimized = false;
   bool enabled = true;
   int shows = 0;

@@ -15,6 +15,7 @@ class QtFormWindow final : public FormWindow {
   [[nodiscard]] PixelSize ScreenSize() const override { return window_.ScreenSize(); }
   void SetShape(const WindowRegion* region) override { window_.SetShape(region); }
   [[nodiscard]] bool IsForeground() const override { return window_.IsForeground(); }
+  [[nodiscard]] double Scale() const override { return window_.Scale(); }
   [[nodiscard]] bool StartSystemMove() override { return window_.StartSystemMove(); }
   [[nodiscard]] std::unique_ptr<ImageView> CreateImageView() override {
     return window_.CreateImageView();

@@ -219,8 +219,27 @@ class QtTopLevelWindow::Frame final : public QWidget {
   std::function<bool(NavigationKey)> navigationKeys;
   QEventLoop* modalLoop = nullptr;
   std::optional<int> modalResult;
+  std::function<void()> scaleChanged;
+  // The ratio the pictures were last told of.
+  qreal scale = devicePixelRatioF();
 
  protected:
+  bool event(QEvent* event) override {
+    const bool taken = QWidget::event(event);
+    // Qt tells every widget of the window while it walks them: the pictures, which are image
+    // widgets, are composed again only after that walk.
+    if (event->type() == QEvent::ScreenChangeInternal && devicePixelRatioF() != scale) {
+      scale = devicePixelRatioF();
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (auto handler = scaleChanged) handler();
+          },
+          Qt::QueuedConnection);
+    }
+    return taken;
+  }
+
   // Reached by the keys the focused edit leaves alone, and by every key when none has focus.
   // Tab from the window or from one of its edits: the skin's controls come first. A key the
   // skin takes moves the input focus to the window itself, so that Space and the arrows reach
@@ -285,6 +304,11 @@ QtTopLevelWindow::~QtTopLevelWindow() {
 
 AccessibilityBridge* QtTopLevelWindow::Accessibility() {
   return accessibility_.get();
+}
+
+void QtTopLevelWindow::SetScaleHandler(std::function<void()> handler) {
+  widget_->scale = widget_->devicePixelRatioF();
+  widget_->scaleChanged = std::move(handler);
 }
 
 void QtTopLevelWindow::SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler) {

@@ -88,6 +88,10 @@ class QtTopLevelWindow final : public TopLevelWindow {
   // Return and Escape that no control of the window took.
   void SetDialogKeyHandler(std::function<void(DialogKey)> handler);
 
+  // Called, from the event loop, once the window stands on a screen of another device pixel
+  // ratio: the pictures have to be composed again for the new Scale().
+  void SetScaleHandler(std::function<void()> handler);
+
   // Keys that move the skin's focus; taken ones do not reach the dialog keys.
   void SetNavigationKeyHandler(std::function<bool(NavigationKey)> handler);
   [[nodiscard]] AccessibilityBridge* Accessibility();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace qv::win32 {
 namespace {
@@ -53,8 +54,7 @@ class Win32PointerSettings final : public PointerSettingsBackend {
     if (SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) == 0) {
       return PointerReading<int>::Failed();
     }
-    return PointerReading<int>::Of(lines == WHEEL_PAGESCROLL ? kWheelPageScroll
-                                                             : static_cast<int>(lines));
+    return PointerReading<int>::Of(WheelLinesFromSystem(lines));
   }
   bool SetWheelLines(int lines) override {
     const UINT value = lines == kWheelPageScroll ? WHEEL_PAGESCROLL : static_cast<UINT>(lines);
@@ -64,6 +64,11 @@ class Win32PointerSettings final : public PointerSettingsBackend {
 };
 
 }  // namespace
+
+int WheelLinesFromSystem(unsigned int lines) {
+  constexpr auto kLargestCount = static_cast<unsigned int>(std::numeric_limits<int>::max());
+  return lines >= kLargestCount ? kWheelPageScroll : static_cast<int>(lines);
+}
 
 std::unique_ptr<PointerSettingsBackend> CreateWin32PointerSettings() {
   return std::make_unique<Win32PointerSettings>();

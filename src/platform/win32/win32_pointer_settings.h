@@ -11,4 +11,9 @@ namespace qv::win32 {
 
 [[nodiscard]] std::unique_ptr<PointerSettingsBackend> CreateWin32PointerSettings();
 
+// SPI_GETWHEELSCROLLLINES' answer in the profile's units: kWheelPageScroll for a page per
+// notch. Windows answers WHEEL_PAGESCROLL (UINT_MAX); Wine reads the same registry text through
+// a signed conversion that stops at INT_MAX, so every count from INT_MAX up is a page.
+[[nodiscard]] int WheelLinesFromSystem(unsigned int lines);
+
 }  // namespace qv::win32

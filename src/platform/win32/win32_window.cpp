@@ -344,13 +344,27 @@ void Win32FormWindow::SetTitle(const std::string& title) {
   SetWindowTextW(static_cast<HWND>(hwnd_), WideFromUtf8(title).c_str());
 }
 
+void Win32FormWindow::SetTaskbarButton(void* button) {
+  taskbarButton_ = button;
+  SetWindowLongPtrW(static_cast<HWND>(hwnd_), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(button));
+}
+
 void Win32FormWindow::Show() {
   HWND hwnd = static_cast<HWND>(hwnd_);
+  // The button first, so the window comes up over it and active.
+  if (HWND button = static_cast<HWND>(taskbarButton_); button != nullptr) {
+    if (IsIconic(button)) {
+      ShowWindow(button, SW_RESTORE);
+    } else if (!IsWindowVisible(button)) {
+      ShowWindow(button, SW_SHOWNA);
+    }
+  }
   ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
 }
 
 void Win32FormWindow::Hide() {
   ShowWindow(static_cast<HWND>(hwnd_), SW_HIDE);
+  if (taskbarButton_ != nullptr) ShowWindow(static_cast<HWND>(taskbarButton_), SW_HIDE);
 }
 
 bool Win32FormWindow::Visible() const {
@@ -358,7 +372,10 @@ bool Win32FormWindow::Visible() const {
 }
 
 void Win32FormWindow::Minimize() {
-  ShowWindow(static_cast<HWND>(hwnd_), SW_MINIMIZE);
+  // An owned window minimizes to a stray title bar: the button's window goes down instead,
+  // and Windows hides the windows it owns.
+  HWND target = static_cast<HWND>(taskbarButton_ != nullptr ? taskbarButton_ : hwnd_);
+  ShowWindow(target, SW_MINIMIZE);
 }
 
 bool Win32FormWindow::BringToForeground() {

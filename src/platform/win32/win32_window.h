@@ -66,6 +66,9 @@ class Win32FormWindow final : public FormWindow {
   }
   [[nodiscard]] AccessibilityBridge* Accessibility() override { return accessibility_.get(); }
 
+  // The window that carries the program's taskbar button and owns this one (the main
+  // window's): shown, hidden and minimized along with it.
+  void SetTaskbarButton(void* button /* HWND */);
   // Messages of this window seen before its own handling (the single-instance messages).
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
   [[nodiscard]] void* Handle() const { return hwnd_; }  // HWND
@@ -92,6 +95,7 @@ class Win32FormWindow final : public FormWindow {
   bool modal_ = false;
   int modalResult_ = 0;
   bool modalEnded_ = false;
+  void* taskbarButton_ = nullptr;  // HWND
 };
 
 }  // namespace qv::win32
