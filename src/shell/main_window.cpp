@@ -153,6 +153,17 @@ void TForm1::SaveBeforeSessionEnd() {
   if (link_->RestorePending()) link_->SendPendingRestore();
 }
 
+void TForm1::WindowScaleChanged() {
+  const TSkin* main = pages_.MainSkin();
+  if (main == nullptr || main->Scale() == p_.window.Scale()) return;
+  const int page = pages_.CurrentPage();
+  pages_.DestroyMainSkins();
+  if (!EnsurePages()) return;
+  content_.RefreshAll();
+  dispatcher_.SelectProfile(profiles_.CurrentProfile());
+  dispatcher_.ShowPage(page);
+}
+
 void TForm1::BuildTrayMenu() {
   const int config = trayMenu_.AddEntry(kMenuRoot, "Config", "Config");
   // Information, not a command: hidden until the mouse tells its level.

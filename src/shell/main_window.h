@@ -131,6 +131,10 @@ class TForm1 final : public DeviceHost, public MainWindowCommands, public Button
   // The session ends (logoff, shutdown) and the process with it: what the form saves when it
   // goes (the DPI level, a pending restore to the mouse) is saved now.
   void SaveBeforeSessionEnd();
+  // The window now stands on a screen of another scale: its pictures are composed again for
+  // it, on the page it showed. A window not built yet is built at its scale when it opens.
+  void WindowScaleChanged();
+
   [[nodiscard]] int ExitRequested() const { return exitRequested_; }
 
   // DeviceHost
