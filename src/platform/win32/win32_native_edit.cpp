@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_window.h"
@@ -59,7 +61,7 @@ void Win32NativeEdit::Destroy() {
 }
 
 double Win32NativeEdit::Scale() const {
-  return DpiScale(WindowDpi(static_cast<HWND>(owner_.Handle())));
+  return owner_.Scale();
 }
 
 std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam,
@@ -230,10 +232,11 @@ void Win32NativeEdit::SetCentered(bool centered) {
 
 void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
   // Points at the DPI of the window's monitor, as the skin's text is drawn there.
-  UniqueGdiObject font(CreateFontW(
-      -FontPixelHeight(sizePt, WindowDpi(static_cast<HWND>(owner_.Handle()))), 0, 0, 0, FW_NORMAL,
-      FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(face).c_str()));
+  const auto dpi = static_cast<unsigned>(std::lround(kBaseDpi * Scale()));
+  UniqueGdiObject font(CreateFontW(-FontPixelHeight(sizePt, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                   WideFromUtf8(face).c_str()));
   if (!font.Valid()) return;
   SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font.As<HFONT>()),
                TRUE);

@@ -22,9 +22,11 @@ HICON g_icon = nullptr;
 // An image control: a child window painting the caller's picture straight from its rows.
 class Win32ImageView final : public ImageView {
  public:
-  explicit Win32ImageView(HWND owner) {
+  explicit Win32ImageView(const Win32FormWindow& owner) : owner_(owner) {
     (void)MakeWindow(kImageViewClass, {.cursor = LoadCursorW(nullptr, IDC_ARROW)},
-                     {.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, .parent = owner}, this);
+                     {.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                      .parent = static_cast<HWND>(owner.Handle())},
+                     this);
   }
   ~Win32ImageView() override {
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -139,8 +141,8 @@ class Win32ImageView final : public ImageView {
     StretchDIBits(dc, 0, 0, width_, height_, 0, 0, picture_.width, picture_.height, picture_.bits,
                   &info, DIB_RGB_COLORS, SRCCOPY);
   }
-  // Screen pixels per coordinate: the DPI of the window the picture is on.
-  [[nodiscard]] double Scale() const { return DpiScale(WindowDpi(GetParent(hwnd_))); }
+  // Screen pixels per coordinate: those of the window the picture is on.
+  [[nodiscard]] double Scale() const { return owner_.Scale(); }
   // The button state is the message's own (MK_LBUTTON in wParam), not the live one: a press
   // and its release may wait in the queue together.
   void Report(ImageMouseEvent kind, WPARAM wParam, LPARAM lParam) {
@@ -153,6 +155,7 @@ class Win32ImageView final : public ImageView {
     current(kind, x, y, (wParam & MK_LBUTTON) != 0);
   }
 
+  const Win32FormWindow& owner_;
   HWND hwnd_ = nullptr;
   PictureView picture_;
   int width_ = 0;  // the view's size in screen pixels
@@ -408,7 +411,7 @@ bool Win32FormWindow::StartSystemMove() {
 }
 
 std::unique_ptr<ImageView> Win32FormWindow::CreateImageView() {
-  auto view = std::make_unique<Win32ImageView>(static_cast<HWND>(hwnd_));
+  auto view = std::make_unique<Win32ImageView>(*this);
   // In front of the existing ones.
   view->BringToFront();
   return view;
