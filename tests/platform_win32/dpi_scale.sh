@@ -46,7 +46,8 @@ geometry_of() {
 }
 
 # Starts the program at LogPixels $1 in a prefix of its own and prints the window's x y w h once
-# it has settled; leaves the screen in $out/dpi-$1.png and ends the program.
+# it has settled; leaves the screen in $out/dpi-$1.png, the window in $out/window-$1.png, and
+# ends the program.
 run_at() {
   local dpi=$1 pid wid
   export WINEPREFIX=$work/wine-$dpi
@@ -63,7 +64,10 @@ run_at() {
   xdotool mousemove 2500 1550
   sleep 3
   import -window root "$out/dpi-$dpi.png"
-  geometry_of "$wid"
+  read -r x y w h < <(geometry_of "$wid")
+  # The window alone, as the README shows it.
+  convert "$out/dpi-$dpi.png" -crop "${w}x${h}+$x+$y" +repage "$out/window-$dpi.png"
+  echo "$x $y $w $h"
   kill "$pid" 2>/dev/null || true
   wineserver -k >/dev/null 2>&1 || true
   wait_for 100 bash -c '! window_shown' || true

@@ -30,6 +30,7 @@ class FakeFormWindow final : public FormWindow {
   PixelSize ScreenSize() const override { return screen; }
   void SetShape(const WindowRegion*) override {}
   bool IsForeground() const override { return foreground; }
+  double Scale() const override { return scale; }
   std::unique_ptr<ImageView> CreateImageView() override {
     auto view = std::make_unique<FakeImageView>();
     views.push_back(view.get());
@@ -90,6 +91,7 @@ class FakeFormWindow final : public FormWindow {
   PixelRect bounds{0, 0, 100, 100};
   PixelSize screen{1920, 1080};
   bool foreground = false;
+  double scale = 1.0;  // the screen's, which the window's pictures are composed for
   bool visible = false;
   bool minimized = false;
   bool enabled = true;

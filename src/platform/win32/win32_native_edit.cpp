@@ -6,6 +6,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dpi.h"
+#include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_window.h"
 
 namespace qv::win32 {
@@ -236,7 +237,7 @@ void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
   UniqueGdiObject font(CreateFontW(-FontPixelHeight(sizePt, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                   WideFromUtf8(face).c_str()));
+                                   DrawnFace(WideFromUtf8(face)).c_str()));
   if (!font.Valid()) return;
   SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font.As<HFONT>()),
                TRUE);

@@ -10,6 +10,7 @@
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_dpi.h"
+#include "platform/win32/win32_fonts.h"
 
 namespace qv::win32 {
 namespace {
@@ -27,7 +28,7 @@ PixelRect ScaledRect(const PixelRect& rect, double scale) {
 }
 
 UniqueGdiObject MakeFont(const TextFont& font, unsigned dpi) {
-  const std::wstring face = WideFromUtf8(font.name);
+  const std::wstring face = DrawnFace(WideFromUtf8(font.name));
   return UniqueGdiObject(CreateFontW(-FontPixelHeight(font.sizePt > 0 ? font.sizePt : 8, dpi), 0, 0,
                                      0, (font.style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL,
                                      (font.style & kFontItalic) != 0 ? TRUE : FALSE,
