@@ -2,8 +2,9 @@
 # The Windows program at 100 %, 150 % and 200 % under Wine: each time in a fresh Wine prefix
 # whose HKCU\Control Panel\Desktop\LogPixels is 96, 144 or 192, on one private X display with a
 # window manager and a tray host, over the simulated receiver. The main window is 1.5 and 2
-# times its 96-DPI size (within 2 pixels), and its cut corners still show the desktop that was
-# there before it opened, while the window covers the rest.
+# times its 96-DPI size (within 2 pixels), its cut corners still show the desktop that was
+# there before it opened, while the window covers the rest, and a click lands on the control
+# drawn under it.
 # Usage: dpi_scale.sh WINE_RUN QV217R_CONFIG_EXE OUT_FOLDER
 set -euo pipefail
 
@@ -67,19 +68,31 @@ run_at() {
   read -r x y w h < <(geometry_of "$wid")
   # The window alone, as the README shows it.
   convert "$out/dpi-$dpi.png" -crop "${w}x${h}+$x+$y" +repage "$out/window-$dpi.png"
-  echo "$x $y $w $h"
+  # A click on the SENSITIVITY tab, at its middle in the skin's coordinates (589, 55) scaled to
+  # the screen: the page it opens changes a good part of the window.
+  xdotool mousemove $((x + 589 * dpi / 96)) $((y + 55 * dpi / 96))
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  xdotool mousemove 2500 1550
+  sleep 2
+  import -window root -crop "${w}x${h}+$x+$y" +repage "$work/clicked-$dpi.png"
+  changed=$(compare -metric AE "$out/window-$dpi.png" "$work/clicked-$dpi.png" null: 2>&1 || true)
+  # compare writes large counts as 1.2e+06.
+  printf '%s %s %s %s %.0f\n' "$x" "$y" "$w" "$h" "${changed%% *}"
   kill "$pid" 2>/dev/null || true
   wineserver -k >/dev/null 2>&1 || true
   wait_for 100 bash -c '! window_shown' || true
 }
 export -f main_window window_shown
 
-read -r x96 y96 w96 h96 < <(run_at 96)
+read -r x96 y96 w96 h96 changed < <(run_at 96)
 echo "96 DPI: ${w96}x${h96} at $x96,$y96"
 ((w96 > 100 && h96 > 100)) || fail "no window size at 96 DPI"
 for case in 144:3:2 192:2:1; do
   IFS=: read -r dpi num den <<<"$case"
-  read -r x y w h < <(run_at "$dpi")
+  read -r x y w h changed < <(run_at "$dpi")
   want_w=$((w96 * num / den)) want_h=$((h96 * num / den))
   echo "$dpi DPI: ${w}x${h} at $x,$y (wanted ${want_w}x${want_h})"
   ((w >= want_w - 2 && w <= want_w + 2 && h >= want_h - 2 && h <= want_h + 2)) ||
@@ -96,6 +109,8 @@ for case in 144:3:2 192:2:1; do
   convert "$out/dpi-$dpi.png" -crop "${w}x1+$x+$mid" +repage "$work/row-window.png"
   convert "$work/desktop.png" -crop "${w}x1+$x+$mid" +repage "$work/row-desktop.png"
   same=$(compare -metric AE "$work/row-window.png" "$work/row-desktop.png" null: 2>&1 || true)
-  ((${same%% *} > w / 2)) || fail "at $dpi DPI the window's middle row shows the desktop"
+  (($(printf '%.0f' "${same%% *}") > w / 2)) || fail "at $dpi DPI the window's middle row shows the desktop"
+  echo "$dpi DPI: the click on the tab changed $changed pixels"
+  ((changed > w * h / 10)) || fail "at $dpi DPI a click on the SENSITIVITY tab did not open its page"
 done
-echo "ok: the window is 1.5 and 2 times its 96-DPI size with its corners cut"
+echo "ok: the window is 1.5 and 2 times its 96-DPI size with its corners cut, and takes clicks"

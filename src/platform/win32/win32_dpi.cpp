@@ -25,7 +25,7 @@ int FontPixelHeight(int points, unsigned dpi) {
   return MulDiv(points, static_cast<int>(dpi), 72);
 }
 
-double PopupCoordinateScale() {
+double ScreenCoordinateScale() {
   HWND active = GetActiveWindow();
   return active != nullptr ? DpiScale(WindowDpi(active)) : 1.0;
 }

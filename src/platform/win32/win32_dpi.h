@@ -21,8 +21,9 @@ inline constexpr unsigned kBaseDpi = 96;
 // A font's height in pixels for its size in points, at `dpi`.
 [[nodiscard]] int FontPixelHeight(int points, unsigned dpi);
 
-// The scale of the screen coordinates the core passes for a popup menu: those of our active
-// window, where the core measured them; 1 where none of our windows is active (the tray).
-[[nodiscard]] double PopupCoordinateScale();
+// The scale of screen coordinates the core works in where no window names it (popup menus, the
+// cursor): that of our active window, which the core measured them by; 1 where none of our
+// windows is active (the tray).
+[[nodiscard]] double ScreenCoordinateScale();
 
 }  // namespace qv::win32

@@ -112,7 +112,7 @@ std::optional<int> Win32PopupMenu::Popup(int screenX, int screenY) {
   HWND owner = static_cast<HWND>(owner_);
   HMENU menu = static_cast<HMENU>(Build(kMenuRoot));
   // The point is in the coordinates of the window the menu opens from; the menu takes its DPI.
-  const double scale = PopupCoordinateScale();
+  const double scale = ScreenCoordinateScale();
   HWND active = GetActiveWindow();
   dpi_ = active != nullptr ? WindowDpi(active) : GetDpiForSystem();
   // Without the foreground, a menu opened from the tray would not close on a click elsewhere.

@@ -158,7 +158,7 @@ void Win32TrayIcon::OpenMenu() {
   POINT at{};
   GetCursorPos(&at);
   // The menu takes the point in the coordinates the core uses for popups.
-  const double scale = PopupCoordinateScale();
+  const double scale = ScreenCoordinateScale();
   (void)menu_->Popup(ToCoordinate(at.x, scale), ToCoordinate(at.y, scale));
 }
 
