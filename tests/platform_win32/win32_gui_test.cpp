@@ -729,23 +729,66 @@ TEST(Win32Tray, ShellNotificationsRunTheHandlersAndOpenTheMenu) {
   EXPECT_TRUE(menuSeen) << "the right button opened no menu";
 }
 
-// The rows of the open menu, read while it shows, then closed.
-std::vector<RECT> menuRows;
-void CALLBACK ReadMenuRows(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
+// The open menu as the screen shows it: its rows, where the ink of each row's text starts, and,
+// once the pointer rests on the second row, whether its highlight reaches both ends.
+struct MenuSeen {
+  std::vector<RECT> rows;
+  std::vector<int> inkStart;  // screen x of the first pixel that is not the menu's background
+  bool highlightLeft = false;
+  bool highlightRight = false;
+};
+MenuSeen menuSeenRows;
+
+HMENU OpenMenu() {
   HWND window = FindWindowW(L"#32768", nullptr);
-  auto* menu = window != nullptr ? reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0))
-                                 : nullptr;
-  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
-    RECT row{};
-    if (GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &row)) menuRows.push_back(row);
-  }
+  return window != nullptr ? reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0))
+                           : nullptr;
+}
+
+void CALLBACK ReadHighlight(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  const RECT& row = menuSeenRows.rows[1];
+  HDC screen = GetDC(nullptr);
+  const int middle = (row.top + row.bottom) / 2;
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  // Clear of the submenu arrow that is drawn over the right end.
+  menuSeenRows.highlightLeft = GetPixel(screen, row.left + 1, middle) == highlight;
+  menuSeenRows.highlightRight = GetPixel(screen, row.right - 20, middle) == highlight;
+  ReleaseDC(nullptr, screen);
   EndMenu();
 }
 
+void CALLBACK ReadMenuRows(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HMENU menu = OpenMenu();
+  HDC screen = GetDC(nullptr);
+  const COLORREF background = GetSysColor(COLOR_MENU);
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    RECT row{};
+    if (!GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &row)) continue;
+    menuSeenRows.rows.push_back(row);
+    int ink = row.right;
+    for (int y = row.top; y < row.bottom; ++y) {
+      for (int x = row.left; x < ink; ++x) {
+        if (GetPixel(screen, x, y) != background) ink = x;
+      }
+    }
+    menuSeenRows.inkStart.push_back(ink);
+  }
+  ReleaseDC(nullptr, screen);
+  if (menuSeenRows.rows.size() < 2) {
+    EndMenu();
+    return;
+  }
+  const RECT& second = menuSeenRows.rows[1];
+  SetCursorPos((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+  SetTimer(nullptr, 0, 300, ReadHighlight);
+}
+
 // A measured menu (the button menu): the rows that open submenus are as high as the entries
-// beside them, whatever height the system gives its own rows.
-TEST(Win32PopupMenu, SubmenuRowsTakeTheMeasuredHeightAsEntriesDo) {
+// beside them, whatever height the system gives its own rows, their text starts where the
+// entries' does, and their highlight spans the row.
+TEST(Win32PopupMenu, SubmenuRowsAreDrawnAsTheMeasuredEntriesBesideThem) {
   Win32EventLoop loop;
   ShownWindow shown(loop, {64, 48});
   shown.window.Show();
@@ -760,14 +803,20 @@ TEST(Win32PopupMenu, SubmenuRowsTakeTheMeasuredHeightAsEntriesDo) {
     return MenuItemSize{std::max(proposed.width, 120), 19};
   };
   for (int id : {entry, media, edit}) menu.SetMeasure(id, measure);
-  menuRows.clear();
+  menuSeenRows = {};
+  SetCursorPos(10, 10);
   SetTimer(nullptr, 0, 300, ReadMenuRows);
   (void)menu.Popup(250, 250);
-  ASSERT_EQ(menuRows.size(), 3u) << "the menu was not seen";
-  for (const RECT& row : menuRows) {
+  ASSERT_EQ(menuSeenRows.rows.size(), 3u) << "the menu was not seen";
+  for (const RECT& row : menuSeenRows.rows) {
     EXPECT_EQ(row.bottom - row.top, 19);
     EXPECT_GE(row.right - row.left, 120);
   }
+  EXPECT_NEAR(menuSeenRows.inkStart[2] - menuSeenRows.rows[2].left,
+              menuSeenRows.inkStart[0] - menuSeenRows.rows[0].left, 1)
+      << "the submenu row's text is indented more than the entry's";
+  EXPECT_TRUE(menuSeenRows.highlightLeft);
+  EXPECT_TRUE(menuSeenRows.highlightRight);
 }
 
 // Logoff as Windows tells of it: the question is answered yes at once, and the handler runs
