@@ -18,7 +18,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for prefix in "$work"/wine-*; do
-    [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    if [[ -d $prefix ]]; then WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; fi
   done
   tray_desktop_cleanup
 }
@@ -29,7 +29,8 @@ fail() {
   exit 1
 }
 
-# Room for the window at 200 %.
+# Room for the window at 200 % (start_xvfb reads it).
+# shellcheck disable=SC2034
 xvfb_args=(-screen 0 2560x1600x24)
 start_tray_desktop 600 639 >"$work/desktop.err" || fail "$(cat "$work/desktop.err")"
 openbox >"$work/openbox.log" 2>&1 &
