@@ -136,6 +136,8 @@ int Run(const AppOptions& options) {
   TFormHint hint(hintWindow, DialogContext<FormHintContext>(
                                  cursor, text, loop, settings.folders.SkinFolder(), window, form));
   form.AttachMessageBox(&hint);
+  window.SetScaleHandler([&form] { form.WindowScaleChanged(); });
+
   win32::Win32FormWindow editWindow(loop, kDialogWindowClass, &window);
   win32::Win32NativeEdit nameEdit(editWindow);
   win32::Win32NativeEdit pathEdit(editWindow);
@@ -184,6 +186,7 @@ int Run(const AppOptions& options) {
     diagnostic("qv217r-config: the end of the session cannot be watched");
   }
   loop.Run();
+  window.SetScaleHandler({});
   form.SetFocusSource(nullptr);
   DisconnectDialogs(form);
   return 0;

@@ -49,6 +49,14 @@ class TextRenderer {
   // break at the rectangle's width; otherwise the width is that of the longest line.
   [[nodiscard]] virtual PixelSize Measure(const PixelRect& rect, std::u16string_view text,
                                           const TextFont& font, unsigned format) = 0;
+  // The same for text drawn on a picture of `scale` pixels to a coordinate, still in
+  // coordinates: a renderer whose glyphs do not grow in step with the scale (hinted at each
+  // size) measures with the font it will draw with there.
+  [[nodiscard]] virtual PixelSize MeasureAt(const PixelRect& rect, std::u16string_view text,
+                                            const TextFont& font, unsigned format, double scale) {
+    (void)scale;
+    return Measure(rect, text, font, format);
+  }
 };
 
 }  // namespace qv

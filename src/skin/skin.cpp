@@ -146,9 +146,10 @@ void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
   const PixelRect& t = c.TextRect;
   // The text takes the room it is drawn in: in the font fitting makes of the state's.
   const PixelSize size =
-      platform_.text
-          ? platform_.text->Measure(t, text, FitControlText(c, text, StateFont(c)).font, format)
-          : PixelSize{};
+      platform_.text ? platform_.text->MeasureAt(
+                           t, text, FitControlText(c, text, StateFont(c)).font, format, scale_)
+
+                     : PixelSize{};
   PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
   const int dy = (t.Height() - size.height) / 2;
   int dx = 0;

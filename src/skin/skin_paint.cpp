@@ -105,7 +105,7 @@ TSkin::TextLayout TSkin::TextLayoutOf(const TSkinButton& c) {
 TextFit TSkin::FitControlText(const TSkinButton& c, std::u16string_view text,
                               const TSkinFontSpec& spec) const {
   const TextLayout layout = TextLayoutOf(c);
-  return FitText(*platform_.text, layout.rect, text, RenderFont(spec), layout.format);
+  return FitText(*platform_.text, layout.rect, text, RenderFont(spec), layout.format, scale_);
 }
 
 TextFit TSkin::FittedText(const TSkinButton& c, const TSkinFontSpec& spec) const {
@@ -124,7 +124,8 @@ void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
   const TextFont font = FitControlText(c, c.Text, spec).font;
   auto [r, format] = TextLayoutOf(c);
   if (c.WordWrap) {
-    const PixelSize size = platform_.text->Measure(r, c.Text, font, format);
+    const PixelSize size = platform_.text->MeasureAt(r, c.Text, font, format, scale_);
+
     r.top += (r.Height() - size.height) / 2;
     format |= kTextVCenter;
   }

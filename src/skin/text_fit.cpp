@@ -6,9 +6,10 @@ namespace qv {
 namespace {
 
 bool Fits(TextRenderer& renderer, const PixelRect& rect, std::u16string_view text, TextFit& fit,
-          unsigned format) {
+          unsigned format, double scale) {
   // Measured whole: the ellipsis is what fitting tries to avoid.
-  const PixelSize size = renderer.Measure(rect, text, fit.font, format & ~kTextEndEllipsis);
+  const PixelSize size =
+      renderer.MeasureAt(rect, text, fit.font, format & ~kTextEndEllipsis, scale);
   fit.size = size;
   if (size.width > rect.Width()) return false;
   // One line is centred and clipped in its height like the skin's pictures; only wrapped
@@ -24,12 +25,13 @@ int SmallestFittedSize(int sizePt) {
 }
 
 TextFit FitText(TextRenderer& renderer, const PixelRect& rect, std::u16string_view text,
-                const TextFont& font, unsigned format) {
+                const TextFont& font, unsigned format, double scale) {
   TextFit fit{.font = font, .whole = true, .size = {}, .room = {rect.Width(), rect.Height()}};
   if (text.empty()) return fit;
   const int smallest = SmallestFittedSize(font.sizePt);
   for (;;) {
-    if (Fits(renderer, rect, text, fit, format)) return fit;
+    if (Fits(renderer, rect, text, fit, format, scale)) return fit;
+
     if (fit.font.sizePt <= smallest) break;
     --fit.font.sizePt;
   }

@@ -21,8 +21,10 @@ struct TextFit {
 [[nodiscard]] int SmallestFittedSize(int sizePt);
 
 // `format` is the one the text is drawn with: one line (kTextSingleLine, which is elided when
-// too wide) or word-wrapped (kTextWordBreak, whose lines must stay inside `rect`).
+// too wide) or word-wrapped (kTextWordBreak, whose lines must stay inside `rect`). `scale` is
+// that of the picture it is drawn on, where the renderer's glyphs may differ from those at 1.
 [[nodiscard]] TextFit FitText(TextRenderer& renderer, const PixelRect& rect,
-                              std::u16string_view text, const TextFont& font, unsigned format);
+                              std::u16string_view text, const TextFont& font, unsigned format,
+                              double scale = 1.0);
 
 }  // namespace qv

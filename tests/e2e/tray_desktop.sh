@@ -45,8 +45,10 @@ start_xvfb() {
       export DISPLAY=:$n
       return 0
     fi
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    # The server that lost the number has ended with a failure already: under `set -e` its
+    # status must not end the caller.
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     [[ $claim == taken ]] || { echo "Xvfb did not start"; return 1; }
   done
   echo "no free display"

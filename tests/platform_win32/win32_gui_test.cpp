@@ -178,6 +178,30 @@ TEST(Win32Text, BoldColourAndClippingToTheBoxAndThePicture) {
   EXPECT_LE(Ink(cut).right, 60);
 }
 
+// A picture composed for 200 %: the text is placed in its coordinates and drawn with the font
+// of 192 DPI, not the 96-DPI glyphs at twice the place; it is measured with that font too.
+TEST(Win32Text, FinerPictureGetsTheFontOfItsDpiInTheSameCoordinates) {
+  Win32TextRenderer text;
+  Picture one(200, 60, kWhite), two(400, 120, kWhite);
+  const unsigned format = kTextSingleLine | kTextVCenter | kTextAlignCenter;
+  text.Draw(one.View(), kBox, u"HMH", Font(), format);
+  PictureView fine = two.View();
+  fine.scale = 2.0;
+  text.Draw(fine, kBox, u"HMH", Font(), format);
+  const PixelRect small = Ink(one), large = Ink(two);
+  ASSERT_FALSE(small.Empty());
+  ASSERT_FALSE(large.Empty());
+  EXPECT_NEAR(large.Height(), 2 * small.Height(), 2);
+  EXPECT_NEAR(large.Width(), 2 * small.Width(), 4);
+  EXPECT_NEAR((large.left + large.right) / 2, 2 * (kBox.left + kBox.right) / 2, 3);
+  EXPECT_NEAR((large.top + large.bottom) / 2, 2 * (kBox.top + kBox.bottom) / 2, 3);
+
+  // In coordinates, rounded up: about the 96-DPI size, never smaller than the drawn ink.
+  const PixelSize measured = text.MeasureAt(kBox, u"HMH", Font(), format, 2.0);
+  EXPECT_NEAR(measured.width, text.Measure(kBox, u"HMH", Font(), format).width, 2);
+  EXPECT_GE(measured.width * 2, large.Width());
+}
+
 // The window's pixels as its device context shows them.
 Picture Grab(HWND hwnd, int width, int height) {
   Picture picture(width, height, 0);
@@ -259,6 +283,58 @@ TEST(Win32Window, ShapeLeavesTheCutCornersOutOfTheWindow) {
   shown.window.SetShape(nullptr);
   EXPECT_EQ(GetWindowRgn(shown.Hwnd(), rgn), ERROR);
   DeleteObject(rgn);
+}
+
+// Moved to a monitor of 200 %: the window takes Windows' rectangle, its coordinates stay those
+// of 96 DPI, the handler is asked for pictures of the new scale, and those show one to one
+// with the shape in the new pixels.
+TEST(Win32Window, DpiChangeTakesTheSuggestedRectangleAndShowsPicturesOfTheNewScale) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  ASSERT_EQ(shown.window.Scale(), 1.0) << "the test desktop is not at 96 DPI";
+  Picture one = Pattern(64, 48, 0);
+  shown.view->SetPicture(one.View());
+  shown.window.Show();
+  Pump(loop, 200);
+
+  Picture two = Pattern(128, 96, 7);
+  std::vector<double> scales;
+  shown.window.SetScaleHandler([&] {
+    scales.push_back(shown.window.Scale());
+    PictureView view = two.View();
+    view.scale = shown.window.Scale();
+    shown.view->SetPicture(view);
+  });
+  RECT suggested{300, 260, 428, 356};
+  SendMessageW(shown.Hwnd(), WM_DPICHANGED, MAKEWPARAM(192, 192),
+               reinterpret_cast<LPARAM>(&suggested));
+  RECT now{};
+  GetWindowRect(shown.Hwnd(), &now);
+  EXPECT_EQ(now.left, suggested.left);
+  EXPECT_EQ(now.top, suggested.top);
+  EXPECT_EQ(now.right, suggested.right);
+  EXPECT_EQ(now.bottom, suggested.bottom);
+  EXPECT_EQ(scales, std::vector<double>{2.0});
+  EXPECT_EQ(shown.window.Bounds(), (PixelRect{150, 130, 214, 178}));
+
+  const WindowRegion corner{.rects = {{8, 0, 64, 8}, {0, 8, 64, 48}}, .bounds = {0, 0, 64, 48}};
+  shown.window.SetShape(&corner);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(shown.Hwnd(), rgn), ERROR);
+  EXPECT_FALSE(PtInRegion(rgn, 15, 15));
+  EXPECT_TRUE(PtInRegion(rgn, 16, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 127, 95));
+  DeleteObject(rgn);
+  shown.window.SetShape(nullptr);
+
+  Pump(loop, 300);
+  EXPECT_EQ(Grab(shown.Hwnd(), 128, 96).bits, two.bits);
+  shown.view->Move({10, 5});
+  EXPECT_EQ(shown.view->Position(), (PixelPoint{10, 5}));
+  POINT origin{0, 0};
+  MapWindowPoints(GetWindow(shown.Hwnd(), GW_CHILD), shown.Hwnd(), &origin, 1);
+  EXPECT_EQ(origin.x, 20);
+  EXPECT_EQ(origin.y, 10);
 }
 
 TEST(Win32Window, NestedWaitKeepsPainting) {
@@ -439,6 +515,29 @@ TEST(Win32Edit, LengthLimitAndCharacterFilterHoldForTypingAndPaste) {
   SendMessageW(static_cast<HWND>(edit.Handle()), WM_PASTE, 0, 0);
   // Letters dropped, then cut at the limit.
   EXPECT_EQ(edit.Text(), "1345678901");
+}
+
+// An edit reads its alignment only when made: the centred field is a new control that keeps
+// what was set before, and its text stands in the middle.
+TEST(Win32Edit, CentredFieldIsMadeAgainWithItsLimitTextAndFont) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {200, 40});
+  Win32NativeEdit edit(shown.window);
+  edit.SetGeometry({0, 0, 200, 24});
+  edit.SetFont("Tahoma", 12);
+  edit.SetMaxLength(3);
+  edit.SetText("7");
+  edit.SetCentered(true);
+  edit.SetVisible(true);
+  const HWND hwnd = static_cast<HWND>(edit.Handle());
+  EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_CENTER, 0);
+  EXPECT_EQ(edit.Text(), "7");
+  EXPECT_EQ(edit.Geometry(), (PixelRect{0, 0, 200, 24}));
+  EXPECT_NE(SendMessageW(hwnd, WM_GETFONT, 0, 0), 0);
+  const LRESULT at = SendMessageW(hwnd, EM_POSFROMCHAR, 0, 0);
+  EXPECT_GT(static_cast<short>(LOWORD(at)), 70) << "the text starts at the left";
+  Type(edit, L"12345");
+  EXPECT_EQ(edit.Text().size(), 3u) << "the limit was lost";
 }
 
 // A key pressed while the keyboard is in one of the window's controls, as Windows queues it.
@@ -629,6 +728,96 @@ TEST(Win32Tray, ShellNotificationsRunTheHandlersAndOpenTheMenu) {
   SetTimer(nullptr, 0, 300, CloseMenu);
   SendMessageW(owner, callback, 1, WM_RBUTTONUP);
   EXPECT_TRUE(menuSeen) << "the right button opened no menu";
+}
+
+// The open menu as the screen shows it: its rows, where the ink of each row's text starts, and,
+// once the pointer rests on the second row, whether its highlight reaches both ends.
+struct MenuSeen {
+  std::vector<RECT> rows;
+  std::vector<int> inkStart;  // screen x of the first pixel that is not the menu's background
+  bool highlightLeft = false;
+  bool highlightRight = false;
+};
+MenuSeen menuSeenRows;
+
+HMENU OpenMenu() {
+  HWND window = FindWindowW(L"#32768", nullptr);
+  return window != nullptr ? reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0))
+                           : nullptr;
+}
+
+void CALLBACK ReadHighlight(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  const RECT& row = menuSeenRows.rows[1];
+  HDC screen = GetDC(nullptr);
+  const int middle = (row.top + row.bottom) / 2;
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  // Clear of the submenu arrow that is drawn over the right end.
+  menuSeenRows.highlightLeft = GetPixel(screen, row.left + 1, middle) == highlight;
+  menuSeenRows.highlightRight = GetPixel(screen, row.right - 20, middle) == highlight;
+  ReleaseDC(nullptr, screen);
+  EndMenu();
+}
+
+void CALLBACK ReadMenuRows(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HMENU menu = OpenMenu();
+  HDC screen = GetDC(nullptr);
+  const COLORREF background = GetSysColor(COLOR_MENU);
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    RECT row{};
+    if (!GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &row)) continue;
+    menuSeenRows.rows.push_back(row);
+    int ink = row.right;
+    for (int y = row.top; y < row.bottom; ++y) {
+      for (int x = row.left; x < ink; ++x) {
+        if (GetPixel(screen, x, y) != background) ink = x;
+      }
+    }
+    menuSeenRows.inkStart.push_back(ink);
+  }
+  ReleaseDC(nullptr, screen);
+  if (menuSeenRows.rows.size() < 2) {
+    EndMenu();
+    return;
+  }
+  const RECT& second = menuSeenRows.rows[1];
+  SetCursorPos((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+  SetTimer(nullptr, 0, 300, ReadHighlight);
+}
+
+// A measured menu (the button menu): the rows that open submenus are as high as the entries
+// beside them, whatever height the system gives its own rows, their text starts where the
+// entries' does, and their highlight spans the row.
+TEST(Win32PopupMenu, SubmenuRowsAreDrawnAsTheMeasuredEntriesBesideThem) {
+  Win32EventLoop loop;
+  ShownWindow shown(loop, {64, 48});
+  shown.window.Show();
+  (void)shown.window.BringToForeground();
+  Win32PopupMenu menu;
+  const int entry = menu.AddEntry(kMenuRoot, "Left Click");
+  const int media = menu.AddSubMenu(kMenuRoot, "Multimedia");
+  (void)menu.AddEntry(media, "Play");
+  const int edit = menu.AddSubMenu(kMenuRoot, "Edit");
+  (void)menu.AddEntry(edit, "Copy");
+  const auto measure = [](int, MenuItemSize proposed) {
+    return MenuItemSize{std::max(proposed.width, 120), 19};
+  };
+  for (int id : {entry, media, edit}) menu.SetMeasure(id, measure);
+  menuSeenRows = {};
+  SetCursorPos(10, 10);
+  SetTimer(nullptr, 0, 300, ReadMenuRows);
+  (void)menu.Popup(250, 250);
+  ASSERT_EQ(menuSeenRows.rows.size(), 3u) << "the menu was not seen";
+  for (const RECT& row : menuSeenRows.rows) {
+    EXPECT_EQ(row.bottom - row.top, 19);
+    EXPECT_GE(row.right - row.left, 120);
+  }
+  EXPECT_NEAR(menuSeenRows.inkStart[2] - menuSeenRows.rows[2].left,
+              menuSeenRows.inkStart[0] - menuSeenRows.rows[0].left, 1)
+      << "the submenu row's text is indented more than the entry's";
+  EXPECT_TRUE(menuSeenRows.highlightLeft);
+  EXPECT_TRUE(menuSeenRows.highlightRight);
 }
 
 // Logoff as Windows tells of it: the question is answered yes at once, and the handler runs

@@ -494,6 +494,34 @@ TEST_F(MainWindowTest, placement_keepsTheTopLeftCornerOnASmallScreen) {
   }
 }
 
+// The window moved to a screen of another scale: its pictures are composed again for it, on the
+// page it showed, with the edits not applied yet; the same scale again rebuilds nothing.
+TEST_F(MainWindowTest, scaleChange_composesThePagesAgainOnTheShownPageKeepingEdits) {
+  Start();
+  ASSERT_TRUE(window.visible);
+  profiles.Table()[0].SetAction(0, FindActionTemplate("Copy")->block);
+  ClickMain(Pages()[kPageSensitivity].tab);
+  ASSERT_EQ(form->Pages().CurrentPage(), kPageSensitivity);
+  const PixelRect before = window.bounds;
+
+  window.scale = 2.0;
+  form->WindowScaleChanged();
+  EXPECT_EQ(Main().Scale(), 2.0);
+  EXPECT_EQ(Main().ComposedImage().Width(), 2 * before.Width());
+  EXPECT_EQ(window.bounds, before) << "the window's coordinates are the scale's business";
+  EXPECT_EQ(form->Pages().CurrentPage(), kPageSensitivity);
+  EXPECT_TRUE(Main().IsButtonChecked(Pages()[kPageSensitivity].tab));
+  ASSERT_NE(form->Pages().PageSkin(kPageSensitivity), nullptr);
+  EXPECT_EQ(form->Pages().PageSkin(kPageSensitivity)->Scale(), 2.0);
+  TSkin* buttons = form->Pages().OpenPage(kPageButtons);
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(Utf16ToUtf8(buttons->FindButton("Btn1")->Text), "Copy");
+
+  const TSkin* composed = form->Pages().MainSkin();
+  form->WindowScaleChanged();
+  EXPECT_EQ(form->Pages().MainSkin(), composed);
+}
+
 TEST_F(MainWindowTest, languageMenu_choosesSavesAndRefreshesOnlyOnChange) {
   Start();
   EXPECT_EQ(locales, std::vector<std::string>{"en"});

@@ -1,9 +1,9 @@
 // Every caption of every window of the default skin, in every language the menu offers, laid
 // out as the program lays it out: the main window and its pages, the message box, the three
-// function dialogs and the profile dialog, started in that language with the fonts fontconfig
-// gives the program and the Qt text renderer. Each caption that is still elided or runs out of
-// its room at the smallest size fitting allows is listed; for the default skin the list is
-// empty.
+// function dialogs and the profile dialog, started in that language with the fonts the system
+// gives the program and the platform's text renderer, at each screen scale where that
+// renderer's text differs. Each caption that is still elided or runs out of its room at the
+// smallest size fitting allows is listed; for the default skin the list is empty.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "base/utf16.h"
+#include "caption_platform.h"
 #include "dialogs/dialog_fakes.h"
 #include "dialogs/profile_dialog.h"
 #include "dialogs/setup_window.h"
 #include "pages/main_pages.h"
-#include "platform/qt/qt_fonts.h"
-#include "platform/qt/qt_text_renderer.h"
 #include "platform/sim/sim_hid_controller.h"
 #include "profiles/action_templates.h"
 #include "shell/main_window.h"
@@ -36,6 +35,7 @@ namespace {
 constexpr std::uint16_t kEnglishUs = 1033;
 
 struct Overflow {
+  double scale = 1.0;
   std::string language;
   std::string window;
   std::string control;
@@ -52,7 +52,7 @@ std::vector<const TSkinFontSpec*> ShownFonts(const TSkinButton& c) {
 
 class Captions {
  public:
-  explicit Captions(std::string language) : language_(std::move(language)) {}
+  Captions(std::string language, double scale) : language_(std::move(language)), scale_(scale) {}
 
   // Every visible control of `skin` that shows a text.
   void Check(const std::string& window, const TSkin& skin) {
@@ -87,13 +87,14 @@ class Captions {
     for (const TSkinFontSpec* spec : ShownFonts(c)) {
       if (!seen.emplace(spec->size, spec->style).second) continue;
       if (skin.FittedText(c, *spec).whole) continue;
-      found_.push_back(
-          {language_, window, c.Name, Utf16ToUtf8(c.Text), spec->size, skin.FittedText(c, *spec)});
+      found_.push_back({scale_, language_, window, c.Name, Utf16ToUtf8(c.Text), spec->size,
+                        skin.FittedText(c, *spec)});
       return;
     }
   }
 
   std::string language_;
+  double scale_;
   std::vector<Overflow> found_;
   int checked_ = 0;
 };
@@ -102,7 +103,10 @@ class Captions {
 // opened on its arrival, and the dialogs the main window runs.
 class ProgramInLanguage {
  public:
-  ProgramInLanguage(int languageIndex, int deviceType) {
+  // `scale`: that of the screen the windows stand on, which their pictures are composed for.
+  ProgramInLanguage(int languageIndex, int deviceType, double scale) {
+    for (FakeFormWindow* w : {&window_, &hintWindow_, &setupWindow_, &editWindow_})
+      w->scale = scale;
     settings_.folders.data = QV_TEST_DATA_DIR;
     settings_.folders.settings = folder_.Path();
     EXPECT_TRUE(LoadSettings(settings_).Ok());
@@ -219,10 +223,10 @@ class ProgramInLanguage {
   FakeTray tray_;
   FakePopupMenu trayMenu_, languageMenu_, buttonMenu_, list_;
   FakeFileDialogs files_;
-  QtFonts fonts_;
+  CaptionFonts fonts_;
   FakeShell shell_;
   FakeCursor cursor_;
-  QtTextRenderer text_;
+  CaptionTextRenderer text_;
   FakeMessageBox messageBox_;
   FakeInstanceChannel instance_;
   FakeNativeEdit speed_, repeat_, keyEdit_, nameEdit_, pathEdit_;
@@ -237,10 +241,10 @@ class ProgramInLanguage {
 std::string Listing(const std::vector<Overflow>& found) {
   std::ostringstream out;
   for (const Overflow& o : found) {
-    out << "  " << o.language << " | " << o.window << " | " << o.control << " | \"" << o.text
-        << "\" at " << o.size << " pt: needs " << o.fit.size.width << "x" << o.fit.size.height
-        << " at " << o.fit.font.sizePt << " pt, has " << o.fit.room.width << "x"
-        << o.fit.room.height << "\n";
+    out << "  " << o.scale * 100 << " % | " << o.language << " | " << o.window << " | " << o.control
+        << " | \"" << o.text << "\" at " << o.size << " pt: needs " << o.fit.size.width << "x"
+        << o.fit.size.height << " at " << o.fit.font.sizePt << " pt, has " << o.fit.room.width
+        << "x" << o.fit.room.height << "\n";
   }
   return out.str();
 }
@@ -250,21 +254,24 @@ TEST(DefaultSkinCaptions, everyCaption_fitsInEveryLanguage) {
   int checked = 0;
   const LanguageTables tables =
       LanguageTables::Load(std::filesystem::path(QV_TEST_DATA_DIR) / "lang");
-  for (const int index : LanguagesInMenuOrder()) {
-    Captions captions(std::string(tables.Text(index, kTextOwnName)));
-    ProgramInLanguage program(index, 0);
-    program.CheckMainWindow(captions);
-    program.CheckMessageBox(captions);
-    program.CheckFunctionDialogs(captions);
-    program.CheckProfileDialog(captions);
-    // The other mouse has a Buttons page of its own.
-    ProgramInLanguage secondMouse(index, kDeviceVariantTwo);
-    secondMouse.CheckMainWindow(captions);
-    found.insert(found.end(), captions.Found().begin(), captions.Found().end());
-    checked += captions.Checked();
+  const std::vector<double> scales = CaptionScales();
+  for (const double scale : scales) {
+    for (const int index : LanguagesInMenuOrder()) {
+      Captions captions(std::string(tables.Text(index, kTextOwnName)), scale);
+      ProgramInLanguage program(index, 0, scale);
+      program.CheckMainWindow(captions);
+      program.CheckMessageBox(captions);
+      program.CheckFunctionDialogs(captions);
+      program.CheckProfileDialog(captions);
+      // The other mouse has a Buttons page of its own.
+      ProgramInLanguage secondMouse(index, kDeviceVariantTwo, scale);
+      secondMouse.CheckMainWindow(captions);
+      found.insert(found.end(), captions.Found().begin(), captions.Found().end());
+      checked += captions.Checked();
+    }
   }
-  // Every window has captions to check in every language.
-  EXPECT_GT(checked, 18 * 60);
+  // Every window has captions to check in every language at every scale.
+  EXPECT_GT(checked, 18 * 60 * static_cast<int>(scales.size()));
   EXPECT_TRUE(found.empty()) << found.size() << " captions are elided or run out of their room:\n"
                              << Listing(found);
 }

@@ -91,6 +91,7 @@ class FakeFormWindow final : public FormWindow {
   PixelRect bounds{0, 0, 100, 100};
   PixelSize screen{1920, 1080};
   bool foreground = false;
+  double scale = 1.0;  // the screen's, which the window's pictures are composed for
   bool visible = false;
   double scale = 1.0;
   bool minimized = false;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dpi.h"
 
 namespace qv::win32 {
 namespace {
@@ -334,10 +335,13 @@ class AccessibleClient final : public IAccessible, public IEnumVARIANT {
     }
     const AccessibleNode* node = NodeOf(child);
     if (node == nullptr) return E_INVALIDARG;
-    *x = node->screenRect.left;
-    *y = node->screenRect.top;
-    *width = node->screenRect.Width();
-    *height = node->screenRect.Height();
+    // The core places controls in coordinates of 96 DPI; clients ask in the screen's pixels.
+    const double scale = DpiScale(WindowDpi(hwnd_));
+    const PixelRect& r = node->screenRect;
+    *x = ToPixels(r.left, scale);
+    *y = ToPixels(r.top, scale);
+    *width = ToPixels(r.right, scale) - *x;
+    *height = ToPixels(r.bottom, scale) - *y;
     return S_OK;
   }
   // Reading order: next and previous (and the directions, which a skin's free layout gives no
@@ -380,10 +384,12 @@ class AccessibleClient final : public IAccessible, public IEnumVARIANT {
     VariantInit(out);
     if (hwnd_ == nullptr) return CO_E_OBJNOTCONNECTED;
     // The last of overlapping controls is the one drawn on top.
+    const double scale = DpiScale(WindowDpi(hwnd_));
     for (long id = Count(); id >= 1; --id) {
       const AccessibleNode* node = tree_->Child(static_cast<int>(id - 1));
       const PixelRect& r = node->screenRect;
-      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+      if (x >= ToPixels(r.left, scale) && x < ToPixels(r.right, scale) &&
+          y >= ToPixels(r.top, scale) && y < ToPixels(r.bottom, scale)) {
         SetChild(out, id);
         return S_OK;
       }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_window.h"
 
 namespace qv::win32 {
@@ -15,7 +16,8 @@ bool Win32Cursor::PrimaryButtonDown() const {
 PixelPoint Win32Cursor::Position() const {
   POINT at{};
   if (!GetCursorPos(&at)) return {};
-  return {.x = at.x, .y = at.y};
+  const double scale = ScreenCoordinateScale();
+  return {.x = ToCoordinate(at.x, scale), .y = ToCoordinate(at.y, scale)};
 }
 
 void Win32Cursor::SetShape(CursorShape shape) {

@@ -9,6 +9,12 @@
 
 namespace qv::win32 {
 
+// The face GDI is asked for in place of `face`: the face itself where the system has it, else
+// the face made to its metrics where that one is there (Carlito for Calibri, as fontconfig
+// substitutes on Linux), so a text takes the room the skin was laid out for; else `face`, left
+// to the font mapper.
+[[nodiscard]] std::wstring DrawnFace(const std::wstring& face);
+
 class Win32Fonts final : public Fonts {
  public:
   Win32Fonts() = default;

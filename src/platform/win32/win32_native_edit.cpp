@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dpi.h"
+#include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_window.h"
 
 namespace qv::win32 {
@@ -31,8 +35,16 @@ bool IsDialogKeyCharacter(WPARAM ch) {
 }  // namespace
 
 Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) : owner_(owner) {
-  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, 0,
-                              0, 0, 0, static_cast<HWND>(owner.Handle()), nullptr,
+  Create(WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, {});
+}
+
+Win32NativeEdit::~Win32NativeEdit() {
+  Destroy();
+}
+
+void Win32NativeEdit::Create(unsigned long style, const PixelRect& rect) {
+  HWND hwnd = CreateWindowExW(0, L"EDIT", L"", style, rect.left, rect.top, rect.Width(),
+                              rect.Height(), static_cast<HWND>(owner_.Handle()), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   hwnd_ = hwnd;
   if (hwnd == nullptr) return;
@@ -40,12 +52,17 @@ Win32NativeEdit::Win32NativeEdit(Win32FormWindow& owner) : owner_(owner) {
   baseProc_ = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
 }
 
-Win32NativeEdit::~Win32NativeEdit() {
-  if (hwnd_ != nullptr) {
-    HWND hwnd = static_cast<HWND>(hwnd_);
-    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
-    DestroyWindow(hwnd);
-  }
+void Win32NativeEdit::Destroy() {
+  if (hwnd_ == nullptr) return;
+  HWND hwnd = static_cast<HWND>(hwnd_);
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, baseProc_);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  hwnd_ = nullptr;
+  DestroyWindow(hwnd);
+}
+
+double Win32NativeEdit::Scale() const {
+  return owner_.Scale();
 }
 
 std::intptr_t Win32NativeEdit::OnMessage(unsigned message, std::uintptr_t wParam,
@@ -146,8 +163,10 @@ void Win32NativeEdit::PasteFiltered() {
 }
 
 void Win32NativeEdit::SetGeometry(const PixelRect& rect) {
-  SetWindowPos(static_cast<HWND>(hwnd_), nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const double scale = Scale();
+  SetWindowPos(static_cast<HWND>(hwnd_), nullptr, ToPixels(rect.left, scale),
+               ToPixels(rect.top, scale), ToPixels(rect.Width(), scale),
+               ToPixels(rect.Height(), scale), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 PixelRect Win32NativeEdit::Geometry() const {
@@ -155,7 +174,13 @@ PixelRect Win32NativeEdit::Geometry() const {
   RECT rect{};
   GetWindowRect(hwnd, &rect);
   MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
-  return {.left = rect.left, .top = rect.top, .right = rect.right, .bottom = rect.bottom};
+  const double scale = Scale();
+  const int left = ToCoordinate(rect.left, scale);
+  const int top = ToCoordinate(rect.top, scale);
+  return {.left = left,
+          .top = top,
+          .right = left + ToCoordinate(rect.right - rect.left, scale),
+          .bottom = top + ToCoordinate(rect.bottom - rect.top, scale)};
 }
 
 void Win32NativeEdit::SetText(const std::string& text) {
@@ -179,19 +204,40 @@ void Win32NativeEdit::SetReadOnly(bool readOnly) {
 }
 
 void Win32NativeEdit::SetCentered(bool centered) {
+  HWND old = static_cast<HWND>(hwnd_);
+  if (old == nullptr) return;
+  const auto style = static_cast<unsigned long>(GetWindowLongPtrW(old, GWL_STYLE));
+  if (((style & ES_CENTER) != 0) == centered) return;
+  // An edit reads its alignment only when it is made: a new one takes the old one's place,
+  // with its text, limit, font and place.
+  const std::string text = Text();
+  const auto limit = static_cast<WPARAM>(SendMessageW(old, EM_GETLIMITTEXT, 0, 0));
+  const bool focused = GetFocus() == old;
+  RECT place{};
+  GetWindowRect(old, &place);
+  MapWindowPoints(HWND_DESKTOP, GetParent(old), reinterpret_cast<POINT*>(&place), 2);
+  const PixelRect rect{place.left, place.top, place.right, place.bottom};
+  HWND above = GetWindow(old, GW_HWNDPREV);
+  Destroy();
+  Create((style & ~static_cast<unsigned long>(ES_CENTER | ES_RIGHT)) | (centered ? ES_CENTER : 0),
+         rect);
   HWND hwnd = static_cast<HWND>(hwnd_);
-  LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_CENTER);
-  if (centered) style |= ES_CENTER;
-  SetWindowLongPtrW(hwnd, GWL_STYLE, style);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  if (hwnd == nullptr) return;
+  SetWindowPos(hwnd, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (font_.Valid()) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.As<HFONT>()), 0);
+  SendMessageW(hwnd, EM_SETLIMITTEXT, limit, 0);
+  SetText(text);
+  if (focused) SetFocus(hwnd);
 }
 
 void Win32NativeEdit::SetFont(const std::string& face, int sizePt) {
-  // The same scale as the skin's text: points at 96 dots per inch.
-  UniqueGdiObject font(CreateFontW(-((sizePt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+  // Points at the DPI of the window's monitor, as the skin's text is drawn there.
+  const auto dpi = static_cast<unsigned>(std::lround(kBaseDpi * Scale()));
+  UniqueGdiObject font(CreateFontW(-FontPixelHeight(sizePt, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                   WideFromUtf8(face).c_str()));
+                                   DrawnFace(WideFromUtf8(face)).c_str()));
   if (!font.Valid()) return;
   SendMessageW(static_cast<HWND>(hwnd_), WM_SETFONT, reinterpret_cast<WPARAM>(font.As<HFONT>()),
                TRUE);
@@ -206,7 +252,7 @@ int Win32NativeEdit::FontHeight() const {
   GetTextMetricsW(dc, &metric);
   if (old != nullptr) SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
-  return metric.tmHeight;
+  return ToCoordinate(metric.tmHeight, Scale());
 }
 
 void Win32NativeEdit::SetColors(std::uint32_t text, std::uint32_t back) {

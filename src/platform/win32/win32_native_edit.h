@@ -43,7 +43,13 @@ class Win32NativeEdit final : public NativeEdit {
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
+  // Makes the control with `style` at `rect` (pixels of the form) and subclasses it.
+  void Create(unsigned long style, const PixelRect& rect);
+  void Destroy();
+  // The form's pixels per coordinate.
+  [[nodiscard]] double Scale() const;
   void PasteFiltered();
+
   // Return and Escape go to the window as its OK and Cancel; Tab (Shift+Tab) moves the focus to
   // the window's next (previous) edit. True when `key` was one of them.
   [[nodiscard]] bool HandDialogKey(unsigned key);

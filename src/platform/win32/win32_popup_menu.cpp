@@ -4,6 +4,7 @@
 
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
@@ -12,10 +13,13 @@ namespace {
 constexpr wchar_t kOwnerClass[] = L"QvMenuOwner";
 constexpr int kTextMargin = 8;
 
-UniqueGdiObject MenuFont(bool bold) {
+// The menu's font for the DPI the menu shows at.
+UniqueGdiObject MenuFont(bool bold, unsigned dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  }
   if (bold) metrics.lfMenuFont.lfWeight = FW_BOLD;
   return UniqueGdiObject(CreateFontIndirectW(&metrics.lfMenuFont));
 }
@@ -86,6 +90,10 @@ void* Win32PopupMenu::Build(int parent) const {
     if (item.checked) flags |= MF_CHECKED;
     if (item.kind == Kind::Separator) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (item.kind == Kind::SubMenu && item.measure) {
+      // Drawn as the entries beside it: the same height, indent and highlight.
+      AppendMenuW(menu, flags | MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(Build(id)),
+                  reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id)));
     } else if (item.kind == Kind::SubMenu) {
       AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(Build(id)), item.text.c_str());
     } else if (item.measure) {
@@ -103,11 +111,15 @@ void* Win32PopupMenu::Build(int parent) const {
 std::optional<int> Win32PopupMenu::Popup(int screenX, int screenY) {
   HWND owner = static_cast<HWND>(owner_);
   HMENU menu = static_cast<HMENU>(Build(kMenuRoot));
+  // The point is in the coordinates of the window the menu opens from; the menu takes its DPI.
+  const double scale = ScreenCoordinateScale();
+  HWND active = GetActiveWindow();
+  dpi_ = active != nullptr ? WindowDpi(active) : GetDpiForSystem();
   // Without the foreground, a menu opened from the tray would not close on a click elsewhere.
   SetForegroundWindow(owner);
   const int chosen = static_cast<int>(TrackPopupMenuEx(
       menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON,
-      screenX, screenY, owner, nullptr));
+      ToPixels(screenX, scale), ToPixels(screenY, scale), owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   DestroyMenu(menu);  // the submenus with it
   if (chosen <= 0 || items_.count(chosen) == 0) return std::nullopt;
@@ -129,18 +141,22 @@ std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t wParam,
     const auto it = items_.find(id);
     if (it == items_.end()) return FALSE;
     HDC dc = GetDC(static_cast<HWND>(owner_));
-    const UniqueGdiObject font = MenuFont(id == default_);
+    const UniqueGdiObject font = MenuFont(id == default_, dpi_);
     HGDIOBJ old = SelectObject(dc, font.As<HFONT>());
     SIZE extent{};
     GetTextExtentPoint32W(dc, it->second.text.c_str(), static_cast<int>(it->second.text.size()),
                           &extent);
     SelectObject(dc, old);
     ReleaseDC(static_cast<HWND>(owner_), dc);
-    MenuItemSize size{.width = extent.cx + 2 * kTextMargin,
-                      .height = std::max<int>(extent.cy + 4, GetSystemMetrics(SM_CYMENU))};
+    // The handler sizes in coordinates of 96 DPI, as the core does everywhere.
+    const double scale = DpiScale(dpi_);
+    MenuItemSize size{.width = ToCoordinate(extent.cx + 2 * ToPixels(kTextMargin, scale), scale),
+                      .height = ToCoordinate(std::max<int>(extent.cy + ToPixels(4, scale),
+                                                           GetSystemMetricsForDpi(SM_CYMENU, dpi_)),
+                                             scale)};
     if (it->second.measure) size = it->second.measure(id, size);
-    measure->itemWidth = static_cast<UINT>(std::max(size.width, 0));
-    measure->itemHeight = static_cast<UINT>(std::max(size.height, 0));
+    measure->itemWidth = static_cast<UINT>(std::max(ToPixels(size.width, scale), 0));
+    measure->itemHeight = static_cast<UINT>(std::max(ToPixels(size.height, scale), 0));
     return TRUE;
   }
   auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
@@ -153,10 +169,11 @@ std::intptr_t Win32PopupMenu::OnMessage(unsigned message, std::uintptr_t wParam,
   SetTextColor(draw->hDC, GetSysColor(grayed     ? COLOR_GRAYTEXT
                                       : selected ? COLOR_HIGHLIGHTTEXT
                                                  : COLOR_MENUTEXT));
-  const UniqueGdiObject font = MenuFont(static_cast<int>(draw->itemData) == default_);
+  const UniqueGdiObject font = MenuFont(static_cast<int>(draw->itemData) == default_, dpi_);
   HGDIOBJ old = SelectObject(draw->hDC, font.As<HFONT>());
   RECT text = draw->rcItem;
-  text.left += kTextMargin;
+  text.left += ToPixels(kTextMargin, DpiScale(dpi_));
+
   DrawTextW(draw->hDC, it->second.text.c_str(), static_cast<int>(it->second.text.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT);
   SelectObject(draw->hDC, old);

@@ -49,6 +49,7 @@ class Win32PopupMenu final : public PopupMenu {
   [[nodiscard]] void* Build(int parent) const;  // HMENU
 
   void* owner_ = nullptr;  // HWND
+  unsigned dpi_ = 96;      // of the menu being shown
   std::map<int, Item> items_;
   int nextId_ = 1;
   int default_ = 0;

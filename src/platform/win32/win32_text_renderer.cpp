@@ -3,24 +3,34 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dpi.h"
+#include "platform/win32/win32_fonts.h"
 
 namespace qv::win32 {
 namespace {
 
-// Skins are laid out in pixels for 96 dots per inch, whatever the screen's scale.
-int PixelHeight(int points) {
-  return (points * 96 + 36) / 72;
+// Skins give sizes in points for their 96-DPI coordinates; a picture of a finer scale gets the
+// font of that DPI, hinted for its pixels rather than enlarged.
+unsigned DpiOf(double scale) {
+  return static_cast<unsigned>(std::lround(kBaseDpi * (scale > 0 ? scale : 1.0)));
 }
 
-UniqueGdiObject MakeFont(const TextFont& font) {
-  const std::wstring face = WideFromUtf8(font.name);
-  return UniqueGdiObject(CreateFontW(-PixelHeight(font.sizePt > 0 ? font.sizePt : 8), 0, 0, 0,
-                                     (font.style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL,
+PixelRect ScaledRect(const PixelRect& rect, double scale) {
+  if (scale == 1.0) return rect;
+  return {ToPixels(rect.left, scale), ToPixels(rect.top, scale), ToPixels(rect.right, scale),
+          ToPixels(rect.bottom, scale)};
+}
+
+UniqueGdiObject MakeFont(const TextFont& font, unsigned dpi) {
+  const std::wstring face = DrawnFace(WideFromUtf8(font.name));
+  return UniqueGdiObject(CreateFontW(-FontPixelHeight(font.sizePt > 0 ? font.sizePt : 8, dpi), 0, 0,
+                                     0, (font.style & kFontBold) != 0 ? FW_BOLD : FW_NORMAL,
                                      (font.style & kFontItalic) != 0 ? TRUE : FALSE,
                                      (font.style & kFontUnderline) != 0 ? TRUE : FALSE,
                                      (font.style & kFontStrikeOut) != 0 ? TRUE : FALSE,
@@ -32,7 +42,8 @@ UniqueGdiObject MakeFont(const TextFont& font) {
 // A memory DC with the font selected; undone when it goes.
 class FontDc {
  public:
-  explicit FontDc(const TextFont& font) : dc_(CreateCompatibleDC(nullptr)), font_(MakeFont(font)) {
+  FontDc(const TextFont& font, unsigned dpi)
+      : dc_(CreateCompatibleDC(nullptr)), font_(MakeFont(font, dpi)) {
     if (dc_ != nullptr && font_.Valid()) old_ = SelectObject(dc_, font_.As<HFONT>());
   }
   ~FontDc() {
@@ -86,15 +97,17 @@ unsigned DrawTextFlags(unsigned format) {
   return flags;
 }
 
-void Win32TextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
+void Win32TextRenderer::Draw(const PictureView& picture, const PixelRect& placed,
                              std::u16string_view text, const TextFont& font, unsigned format) {
+  // Placed in the picture's coordinates, drawn in its pixels.
+  const PixelRect rect = ScaledRect(placed, picture.scale);
   // GDI draws into its own bitmaps only: the covered part goes through a DIB section.
   const PixelRect area{.left = std::max(rect.left, 0),
                        .top = std::max(rect.top, 0),
                        .right = std::min(rect.right, picture.width),
                        .bottom = std::min(rect.bottom, picture.height)};
   if (area.Empty() || picture.bits == nullptr || text.empty()) return;
-  FontDc dc(font);
+  FontDc dc(font, DpiOf(picture.scale));
   if (dc.Dc() == nullptr) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -123,14 +136,25 @@ void Win32TextRenderer::Draw(const PictureView& picture, const PixelRect& rect,
 
 PixelSize Win32TextRenderer::Measure(const PixelRect& rect, std::u16string_view text,
                                      const TextFont& font, unsigned format) {
-  FontDc dc(font);
+  return MeasureAt(rect, text, font, format, 1.0);
+}
+
+PixelSize Win32TextRenderer::MeasureAt(const PixelRect& placed, std::u16string_view text,
+                                       const TextFont& font, unsigned format, double scale) {
+  // Hinted GDI glyphs do not grow in step with the DPI: measured with the font that draws.
+  FontDc dc(font, DpiOf(scale));
   if (dc.Dc() == nullptr) return {};
+  const PixelRect rect = ScaledRect(placed, scale);
   RECT layout{rect.left, rect.top, rect.right, rect.bottom};
   std::wstring wide = Wide(text);
   const unsigned flags =
       (DrawTextFlags(format) & ~static_cast<unsigned>(DT_END_ELLIPSIS)) | DT_CALCRECT;
   DrawTextW(dc.Dc(), wide.data(), static_cast<int>(wide.size()), &layout, flags);
-  return {.width = layout.right - layout.left, .height = layout.bottom - layout.top};
+  if (scale == 1.0)
+    return {.width = layout.right - layout.left, .height = layout.bottom - layout.top};
+  // Rounded up: a text that needs part of a coordinate needs all of it.
+  return {.width = static_cast<int>(std::ceil((layout.right - layout.left) / scale - 1e-9)),
+          .height = static_cast<int>(std::ceil((layout.bottom - layout.top) / scale - 1e-9))};
 }
 
 }  // namespace qv::win32

@@ -11,6 +11,8 @@ class Win32TextRenderer final : public TextRenderer {
             const TextFont& font, unsigned format) override;
   [[nodiscard]] PixelSize Measure(const PixelRect& rect, std::u16string_view text,
                                   const TextFont& font, unsigned format) override;
+  [[nodiscard]] PixelSize MeasureAt(const PixelRect& rect, std::u16string_view text,
+                                    const TextFont& font, unsigned format, double scale) override;
 };
 
 // DrawTextW's flags for a format of the TextRenderer port.

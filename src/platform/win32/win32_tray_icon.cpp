@@ -10,6 +10,7 @@
 
 #include "platform/popup_menu.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_window.h"
 #include "platform/win32/window_procedure.h"
 
@@ -54,9 +55,12 @@ bool Win32TrayIcon::HostAvailable() const {
 }
 
 std::optional<int> Win32TrayIcon::LoadImage(const std::string& icoPath) {
-  auto* icon = static_cast<HICON>(LoadImageW(nullptr, WideFromUtf8(icoPath).c_str(), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE));
+  // The notification area shows small icons at the DPI of the taskbar's monitor, which is the
+  // system's: the file's image of that size, not the 96-DPI one enlarged.
+  const UINT dpi = GetDpiForSystem();
+  auto* icon = static_cast<HICON>(LoadImageW(
+      nullptr, WideFromUtf8(icoPath).c_str(), IMAGE_ICON, GetSystemMetricsForDpi(SM_CXSMICON, dpi),
+      GetSystemMetricsForDpi(SM_CYSMICON, dpi), LR_LOADFROMFILE));
   if (icon == nullptr) return std::nullopt;
   const int handle = nextImage_++;
   images_.emplace(handle, icon);
@@ -153,7 +157,9 @@ void Win32TrayIcon::OpenMenu() {
   if (menu_ == nullptr) return;
   POINT at{};
   GetCursorPos(&at);
-  (void)menu_->Popup(at.x, at.y);
+  // The menu takes the point in the coordinates the core uses for popups.
+  const double scale = ScreenCoordinateScale();
+  (void)menu_->Popup(ToCoordinate(at.x, scale), ToCoordinate(at.y, scale));
 }
 
 std::intptr_t Win32TrayIcon::OnMessage(unsigned message, std::uintptr_t wParam,

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/window_procedure.h"
 
 namespace qv::win32 {
@@ -20,9 +22,11 @@ HICON g_icon = nullptr;
 // An image control: a child window painting the caller's picture straight from its rows.
 class Win32ImageView final : public ImageView {
  public:
-  explicit Win32ImageView(HWND owner) {
+  explicit Win32ImageView(const Win32FormWindow& owner) : owner_(owner) {
     (void)MakeWindow(kImageViewClass, {.cursor = LoadCursorW(nullptr, IDC_ARROW)},
-                     {.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, .parent = owner}, this);
+                     {.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                      .parent = static_cast<HWND>(owner.Handle())},
+                     this);
   }
   ~Win32ImageView() override {
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -32,23 +36,34 @@ class Win32ImageView final : public ImageView {
 
   void SetPicture(const PictureView& picture) override {
     picture_ = picture;
-    SetWindowPos(hwnd_, nullptr, 0, 0, picture.width, picture.height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // One to one where the picture was composed for the window's DPI; a picture of another
+    // scale (the window moved on before it was composed again) is stretched meanwhile.
+    const double ratio = Scale() / (picture.scale > 0 ? picture.scale : 1.0);
+    width_ = static_cast<int>(std::lround(picture.width * ratio));
+    height_ = static_cast<int>(std::lround(picture.height * ratio));
+    SetWindowPos(hwnd_, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
   void Changed(const PixelRect& area) override {
-    const RECT rect{area.left, area.top, area.right, area.bottom};
+    // Rounded outwards: a changed coordinate touches every pixel it covers.
+    const double scale = Scale();
+    const RECT rect{static_cast<LONG>(std::floor(area.left * scale)),
+                    static_cast<LONG>(std::floor(area.top * scale)),
+                    static_cast<LONG>(std::ceil(area.right * scale)),
+                    static_cast<LONG>(std::ceil(area.bottom * scale))};
     InvalidateRect(hwnd_, &rect, FALSE);
   }
   void Move(PixelPoint topLeft) override {
-    SetWindowPos(hwnd_, nullptr, topLeft.x, topLeft.y, 0, 0,
+    const double scale = Scale();
+    SetWindowPos(hwnd_, nullptr, ToPixels(topLeft.x, scale), ToPixels(topLeft.y, scale), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   [[nodiscard]] PixelPoint Position() const override {
     RECT rect{};
     GetWindowRect(hwnd_, &rect);
     MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&rect), 2);
-    return {.x = rect.left, .y = rect.top};
+    const double scale = Scale();
+    return {.x = ToCoordinate(rect.left, scale), .y = ToCoordinate(rect.top, scale)};
   }
   void BringToFront() override {
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -97,7 +112,10 @@ class Win32ImageView final : public ImageView {
   void Paint() {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(hwnd_, &paint);
-    if (picture_.bits != nullptr && picture_.width > 0 && picture_.height > 0) {
+    if (picture_.bits != nullptr && picture_.width > 0 && picture_.height > 0 &&
+        (width_ != picture_.width || height_ != picture_.height)) {
+      PaintStretched(dc);
+    } else if (picture_.bits != nullptr && picture_.width > 0 && picture_.height > 0) {
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof(info.bmiHeader);
       info.bmiHeader.biWidth = picture_.width;
@@ -111,17 +129,38 @@ class Win32ImageView final : public ImageView {
     }
     EndPaint(hwnd_, &paint);
   }
+  void PaintStretched(HDC dc) const {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = picture_.width;
+    info.bmiHeader.biHeight = -picture_.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc, HALFTONE);
+    StretchDIBits(dc, 0, 0, width_, height_, 0, 0, picture_.width, picture_.height, picture_.bits,
+                  &info, DIB_RGB_COLORS, SRCCOPY);
+  }
+  // Screen pixels per coordinate: those of the window the picture is on.
+  [[nodiscard]] double Scale() const { return owner_.Scale(); }
   // The button state is the message's own (MK_LBUTTON in wParam), not the live one: a press
   // and its release may wait in the queue together.
   void Report(ImageMouseEvent kind, WPARAM wParam, LPARAM lParam) {
     if (!handler_) return;
     auto current = handler_;  // the handler may replace itself
-    current(kind, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
-            (wParam & MK_LBUTTON) != 0);
+    // The coordinate that holds the pixel, not the nearest one: hit-testing is by containment.
+    const double scale = Scale();
+    const int x = static_cast<int>(std::floor(static_cast<short>(LOWORD(lParam)) / scale));
+    const int y = static_cast<int>(std::floor(static_cast<short>(HIWORD(lParam)) / scale));
+    current(kind, x, y, (wParam & MK_LBUTTON) != 0);
   }
 
+  const Win32FormWindow& owner_;
   HWND hwnd_ = nullptr;
   PictureView picture_;
+  int width_ = 0;  // the view's size in screen pixels
+  int height_ = 0;
+
   std::function<void(ImageMouseEvent, int, int, bool)> handler_;
 };
 
@@ -194,6 +233,7 @@ Win32FormWindow::Win32FormWindow(EventLoop& loop, const std::wstring& className,
     SetIconOn(static_cast<HWND>(hwnd_), reinterpret_cast<LPARAM>(g_icon));
   }
   if (hwnd_ != nullptr) accessibility_ = std::make_unique<Win32Accessibility>(hwnd_);
+  dpi_ = WindowDpi(static_cast<HWND>(hwnd_));
 }
 
 Win32FormWindow::~Win32FormWindow() {
@@ -203,6 +243,7 @@ Win32FormWindow::~Win32FormWindow() {
   closeHandler_ = {};
   dialogKeyHandler_ = {};
   navigationKeyHandler_ = {};
+  scaleHandler_ = {};
   if (hwnd_ != nullptr) DestroyWindow(static_cast<HWND>(hwnd_));
 }
 
@@ -251,6 +292,19 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
       break;
     case WM_ERASEBKGND:
       return 1;
+    case WM_DPICHANGED: {
+      // Windows' rectangle keeps the window's place on the new monitor and its size in inches.
+      dpi_ = LOWORD(wParam) != 0 ? LOWORD(wParam) : kBaseDpi;
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      if (scaleHandler_) {
+        const auto handler = scaleHandler_;  // it may replace itself
+        handler();
+      }
+      return 0;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_COMMAND:
@@ -272,26 +326,42 @@ std::intptr_t Win32FormWindow::OnMessage(unsigned message, std::uintptr_t wParam
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+double Win32FormWindow::Scale() const {
+  return DpiScale(dpi_);
+}
+
 PixelRect Win32FormWindow::Bounds() const {
   RECT rect{};
   GetWindowRect(static_cast<HWND>(hwnd_), &rect);
-  return {.left = rect.left, .top = rect.top, .right = rect.right, .bottom = rect.bottom};
+  // The size is converted on its own, so that a window of a picture's size gives back the
+  // picture's size in coordinates wherever it stands.
+  const double scale = Scale();
+  const int left = ToCoordinate(rect.left, scale);
+  const int top = ToCoordinate(rect.top, scale);
+  return {.left = left,
+          .top = top,
+          .right = left + ToCoordinate(rect.right - rect.left, scale),
+          .bottom = top + ToCoordinate(rect.bottom - rect.top, scale)};
 }
 
 void Win32FormWindow::SetBounds(const PixelRect& bounds) {
-  SetWindowPos(static_cast<HWND>(hwnd_), nullptr, bounds.left, bounds.top, bounds.Width(),
-               bounds.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  const double scale = Scale();
+  SetWindowPos(static_cast<HWND>(hwnd_), nullptr, ToPixels(bounds.left, scale),
+               ToPixels(bounds.top, scale), ToPixels(bounds.Width(), scale),
+               ToPixels(bounds.Height(), scale), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 PixelSize Win32FormWindow::ScreenSize() const {
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   HMONITOR monitor = MonitorFromWindow(static_cast<HWND>(hwnd_), MONITOR_DEFAULTTOPRIMARY);
+  const double scale = Scale();
   if (!GetMonitorInfoW(monitor, &info)) {
-    return {.width = GetSystemMetrics(SM_CXSCREEN), .height = GetSystemMetrics(SM_CYSCREEN)};
+    return {.width = ToCoordinate(GetSystemMetrics(SM_CXSCREEN), scale),
+            .height = ToCoordinate(GetSystemMetrics(SM_CYSCREEN), scale)};
   }
-  return {.width = info.rcMonitor.right - info.rcMonitor.left,
-          .height = info.rcMonitor.bottom - info.rcMonitor.top};
+  return {.width = ToCoordinate(info.rcMonitor.right - info.rcMonitor.left, scale),
+          .height = ToCoordinate(info.rcMonitor.bottom - info.rcMonitor.top, scale)};
 }
 
 void Win32FormWindow::SetShape(const WindowRegion* region) {
@@ -300,6 +370,16 @@ void Win32FormWindow::SetShape(const WindowRegion* region) {
     SetWindowRgn(hwnd, nullptr, TRUE);
     return;
   }
+  // The region is in the window's pixels: a shape of another scale is brought to them, rounded
+  // outwards so that no edge pixel of the picture is cut.
+  const double ratio = Scale() / (region->scale > 0 ? region->scale : 1.0);
+  const auto toPixels = [ratio](const PixelRect& r) -> RECT {
+    if (ratio == 1.0) return {r.left, r.top, r.right, r.bottom};
+    return {static_cast<LONG>(std::floor(r.left * ratio)),
+            static_cast<LONG>(std::floor(r.top * ratio)),
+            static_cast<LONG>(std::ceil(r.right * ratio)),
+            static_cast<LONG>(std::ceil(r.bottom * ratio))};
+  };
   // One region from all rectangles at once: a union per rectangle is slow for a detailed mask.
   std::vector<std::byte> data(sizeof(RGNDATAHEADER) + region->rects.size() * sizeof(RECT));
   auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
@@ -307,13 +387,10 @@ void Win32FormWindow::SetShape(const WindowRegion* region) {
   header->iType = RDH_RECTANGLES;
   header->nCount = static_cast<DWORD>(region->rects.size());
   header->nRgnSize = static_cast<DWORD>(region->rects.size() * sizeof(RECT));
-  header->rcBound = {region->bounds.left, region->bounds.top, region->bounds.right,
-                     region->bounds.bottom};
+  header->rcBound = toPixels(region->bounds);
   auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
-  for (std::size_t i = 0; i < region->rects.size(); ++i) {
-    const PixelRect& r = region->rects[i];
-    rects[i] = {r.left, r.top, r.right, r.bottom};
-  }
+  for (std::size_t i = 0; i < region->rects.size(); ++i) rects[i] = toPixels(region->rects[i]);
+
   UniqueGdiObject rgn(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
                                       reinterpret_cast<const RGNDATA*>(data.data())));
   if (!rgn.Valid()) return;
@@ -334,7 +411,7 @@ bool Win32FormWindow::StartSystemMove() {
 }
 
 std::unique_ptr<ImageView> Win32FormWindow::CreateImageView() {
-  auto view = std::make_unique<Win32ImageView>(static_cast<HWND>(hwnd_));
+  auto view = std::make_unique<Win32ImageView>(*this);
   // In front of the existing ones.
   view->BringToFront();
   return view;

@@ -46,6 +46,9 @@ class Win32FormWindow final : public FormWindow {
   void SetBounds(const PixelRect& bounds) override;
   [[nodiscard]] PixelSize ScreenSize() const override;
   void SetShape(const WindowRegion* region) override;
+  // The DPI of the window's monitor over 96. Bounds, the screen's size, shapes and image views
+  // are in coordinates of 96 DPI; the window converts them to its monitor's pixels.
+  [[nodiscard]] double Scale() const override;
   [[nodiscard]] bool IsForeground() const override;
   [[nodiscard]] bool StartSystemMove() override;
   [[nodiscard]] std::unique_ptr<ImageView> CreateImageView() override;
@@ -71,6 +74,9 @@ class Win32FormWindow final : public FormWindow {
   void SetTaskbarButton(void* button /* HWND */);
   // Messages of this window seen before its own handling (the single-instance messages).
   void SetMessageHook(MessageHook hook) { hook_ = std::move(hook); }
+  // Called after the window has moved to a monitor of another DPI and taken the size Windows
+  // suggested there: the pictures have to be composed again for the new Scale().
+  void SetScaleHandler(std::function<void()> handler) { scaleHandler_ = std::move(handler); }
   [[nodiscard]] void* Handle() const { return hwnd_; }  // HWND
   // The control (an HWND of a child) that gets the keyboard each time the window is activated,
   // until the user moves it elsewhere.
@@ -89,9 +95,12 @@ class Win32FormWindow final : public FormWindow {
   std::function<bool()> closeHandler_;
   std::function<void(DialogKey)> dialogKeyHandler_;
   std::function<bool(NavigationKey)> navigationKeyHandler_;
+  std::function<void()> scaleHandler_;
   std::unique_ptr<Win32Accessibility> accessibility_;
   MessageHook hook_;
   void* focusChild_ = nullptr;  // HWND: the control that had the keyboard when we were left
+  unsigned dpi_ = 96;
+
   bool modal_ = false;
   int modalResult_ = 0;
   bool modalEnded_ = false;
