@@ -93,7 +93,6 @@ class FakeFormWindow final : public FormWindow {
   bool foreground = false;
   double scale = 1.0;  // the screen's, which the window's pictures are composed for
   bool visible = false;
-  double scale = 1.0;
   bool minimized = false;
   bool enabled = true;
   int shows = 0;
