@@ -30,4 +30,13 @@ double ScreenCoordinateScale() {
   return active != nullptr ? DpiScale(WindowDpi(active)) : 1.0;
 }
 
+PixelRect ToCoordinates(const RECT& pixels, double scale) {
+  const int left = ToCoordinate(pixels.left, scale);
+  const int top = ToCoordinate(pixels.top, scale);
+  return {.left = left,
+          .top = top,
+          .right = left + ToCoordinate(pixels.right - pixels.left, scale),
+          .bottom = top + ToCoordinate(pixels.bottom - pixels.top, scale)};
+}
+
 }  // namespace qv::win32

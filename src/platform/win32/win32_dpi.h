@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/pixel_types.h"
+
 namespace qv::win32 {
 
 inline constexpr unsigned kBaseDpi = 96;
@@ -17,6 +19,9 @@ inline constexpr unsigned kBaseDpi = 96;
 // rounding of the engine's composed pictures, so a window and its picture agree.
 [[nodiscard]] int ToPixels(int coordinate, double scale);
 [[nodiscard]] int ToCoordinate(int pixels, double scale);
+// A rectangle of pixels in coordinates. The size is converted on its own, so that a window of a
+// picture's size gives back the picture's size in coordinates wherever it stands.
+[[nodiscard]] PixelRect ToCoordinates(const RECT& pixels, double scale);
 
 // A font's height in pixels for its size in points, at `dpi`.
 [[nodiscard]] int FontPixelHeight(int points, unsigned dpi);

@@ -174,13 +174,7 @@ PixelRect Win32NativeEdit::Geometry() const {
   RECT rect{};
   GetWindowRect(hwnd, &rect);
   MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
-  const double scale = Scale();
-  const int left = ToCoordinate(rect.left, scale);
-  const int top = ToCoordinate(rect.top, scale);
-  return {.left = left,
-          .top = top,
-          .right = left + ToCoordinate(rect.right - rect.left, scale),
-          .bottom = top + ToCoordinate(rect.bottom - rect.top, scale)};
+  return ToCoordinates(rect, Scale());
 }
 
 void Win32NativeEdit::SetText(const std::string& text) {

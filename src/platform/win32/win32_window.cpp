@@ -333,15 +333,7 @@ double Win32FormWindow::Scale() const {
 PixelRect Win32FormWindow::Bounds() const {
   RECT rect{};
   GetWindowRect(static_cast<HWND>(hwnd_), &rect);
-  // The size is converted on its own, so that a window of a picture's size gives back the
-  // picture's size in coordinates wherever it stands.
-  const double scale = Scale();
-  const int left = ToCoordinate(rect.left, scale);
-  const int top = ToCoordinate(rect.top, scale);
-  return {.left = left,
-          .top = top,
-          .right = left + ToCoordinate(rect.right - rect.left, scale),
-          .bottom = top + ToCoordinate(rect.bottom - rect.top, scale)};
+  return ToCoordinates(rect, Scale());
 }
 
 void Win32FormWindow::SetBounds(const PixelRect& bounds) {
