@@ -148,7 +148,6 @@ void TSkin::FitMainPart(TSkinButton& c, std::u16string_view text) {
   const PixelSize size =
       platform_.text ? platform_.text->MeasureAt(
                            t, text, FitControlText(c, text, StateFont(c)).font, format, scale_)
-
                      : PixelSize{};
   PixelRect r{t.left, t.top, t.left + size.width, t.top + size.height};
   const int dy = (t.Height() - size.height) / 2;

@@ -125,7 +125,6 @@ void TSkin::DrawControlText(const TSkinButton& c, const TSkinFontSpec& spec) {
   auto [r, format] = TextLayoutOf(c);
   if (c.WordWrap) {
     const PixelSize size = platform_.text->MeasureAt(r, c.Text, font, format, scale_);
-
     r.top += (r.Height() - size.height) / 2;
     format |= kTextVCenter;
   }

@@ -31,7 +31,6 @@ TextFit FitText(TextRenderer& renderer, const PixelRect& rect, std::u16string_vi
   const int smallest = SmallestFittedSize(font.sizePt);
   for (;;) {
     if (Fits(renderer, rect, text, fit, format, scale)) return fit;
-
     if (fit.font.sizePt <= smallest) break;
     --fit.font.sizePt;
   }
